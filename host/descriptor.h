@@ -1,0 +1,44 @@
+// Descriptor parameters as the host keeps them: an ordered list of keyed,
+// typed values. This is what a recorded step holds and what is played back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plugin/host_api.h"
+
+// Descriptor value types, four-character codes.
+enum : DescriptorTypeID {
+  typeInteger = FourCharCode("long"),
+  typeFloat = FourCharCode("doub"),
+  typeUnitFloat = FourCharCode("UntF"),
+  typeBoolean = FourCharCode("bool"),
+  typeText = FourCharCode("TEXT"),
+  typeAlias = FourCharCode("alis"),
+  typeEnumerated = FourCharCode("enum"),
+  typeClass = FourCharCode("type"),
+  typeObjectReference = FourCharCode("obj "),
+  typeObject = FourCharCode("Objc"),
+  typeCount = FourCharCode("cnt "),  // a count of things (our own code)
+  typeString = FourCharCode("PStr"),
+};
+
+struct DescriptorItem {
+  DescriptorKeyID key = 0;
+  DescriptorTypeID type = 0;  // one of the type* codes
+  int32_t integer = 0;        // typeInteger
+  uint32_t count = 0;         // typeCount
+  double number = 0.0;        // typeFloat, typeUnitFloat
+  DescriptorUnitID unit = 0;  // typeUnitFloat
+  bool boolean = false;       // typeBoolean
+  DescriptorEnumTypeID enumType = 0;  // typeEnumerated
+  DescriptorEnumID enumValue = 0;     // typeEnumerated
+  DescriptorClassID classID = 0;      // typeClass, typeObject
+  std::string text;                   // typeText, typeAlias, typeString (bytes)
+  std::vector<DescriptorItem> object;  // typeObject: the nested descriptor
+};
+
+struct Descriptor {
+  std::vector<DescriptorItem> items;
+};
