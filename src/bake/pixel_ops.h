@@ -1,0 +1,48 @@
+// Pixel operations of the engine: whole-pixel copies, and the path of input
+// pixels through a per-plane sum of doubles back to bytes that resampling
+// takes. Every operation moves `planes` bytes, from the last plane down to
+// plane 0. With gHostIsPremiere set, plane p is taken from position
+// expectedPlanes - 1 - p for the leading colour planes (the host stores
+// them in reverse order); extra planes keep their position.
+#pragma once
+
+#include <cstdint>
+
+#include "plugin/plugin_globals.h"
+
+// One sum per plane, shared by every ResamplePixel call of the module.
+extern double sampleSum[64];
+
+void CopyPixel(PluginGlobals* globals, int16_t expectedPlanes, uint8_t* dst, const uint8_t* src);
+
+// x and y index the input buffer directly (already multiplied by the
+// subsampling factor).
+void FetchPixel(PluginGlobals* globals, int16_t expectedPlanes, int32_t x, int32_t y, double* sum);
+void AccumulatePixel(PluginGlobals* globals, int16_t expectedPlanes, int32_t x, int32_t y,
+                     double* sum, double weight);
+
+// Clamps each sum to 0..255 and truncates it toward zero (not-a-number
+// stores 0).
+void StorePixel(PluginGlobals* globals, int16_t expectedPlanes, uint8_t* dst, const double* sum);
+
+// Builds dst from the input at the fractional position (x, y), in input
+// pixels of a width x height input, with the resampling mode and wraparound
+// of the parameters record. Leaves dst alone when the position lies outside
+// the input.
+void ResamplePixel(PluginGlobals* globals, int16_t expectedPlanes, int32_t width, int32_t height,
+                   uint8_t* dst, double x, double y);
+
+// The cubic convolution weight (a = -1) of a distance 0 <= d <= 2, evaluated
+// in the exact order the resampler uses.
+inline double CubicWeight(double d) {
+  if (d < 1.0) return (d - 1.0) * ((d * d - d) - 1.0);
+  return (-(d - 1.0)) * (d - 2.0) * (d - 2.0);
+}
+
+// A byte from a resampled sum: 0 below 0 (and for not-a-number), 255 above
+// 255, truncated toward zero in between.
+inline uint8_t SumToByte(double v) {
+  if (!(v >= 0.0)) return 0;
+  if (v > 255.0) return 255;
+  return static_cast<uint8_t>(static_cast<int32_t>(v));
+}

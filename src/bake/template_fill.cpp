@@ -1,0 +1,14 @@
+#include "bake/bake_routines.h"
+#include "bake/chunk_frame.h"
+#include "bake/pixel_ops.h"
+
+void FillTemplateBackground(PluginGlobals* globals, int16_t expectedPlanes, const uint8_t* fillColor) {
+  const ChunkFrame f = ReadChunkFrame(globals);
+  for (int32_t i = 0; i < f.rows; ++i) {
+    for (int32_t c = 0; c < f.columns; ++c) {
+      if (ChunkCancelled(globals)) return;
+      const uint8_t* src = PixelProtected(f, i, c) ? InputPixel(f, i, c) : fillColor;
+      CopyPixel(globals, expectedPlanes, OutputPixel(f, i, c), src);
+    }
+  }
+}
