@@ -1,9 +1,167 @@
-// Placeholder until the band protocol lands.
 #include "plugin/chunk_processing.h"
 
-void StartWithAdvanceState(PluginGlobals*) {}
-void StartNoAdvanceState(PluginGlobals*) {}
-void DoInitialRect(PluginGlobals*) {}
-void DoContinue(PluginGlobals*) {}
-bool NextChunkRect(PluginGlobals*) { return false; }
-void DoFinish(PluginGlobals*) {}
+#include <cstdint>
+
+#include "bake/filter_rect.h"
+#include "params/script_params.h"
+#include "plugin/bake_parameters.h"
+#include "plugin/host_rect.h"
+
+namespace {
+
+constexpr Fixed kFullRate = 0x10000;  // 1.0 in 16.16 fixed point
+constexpr int16_t kPadWhite = 255;
+
+bool CancelRequested(const FilterRecord* record) {
+  return record->abortProc != nullptr && (record->abortProc() & 0xFF) != 0;
+}
+
+// Band edges are computed in int and kept within int16: an edge past 32767
+// would otherwise wrap to a negative row, and the band loop with it.
+int16_t ClampRow(int32_t row) { return row > INT16_MAX ? INT16_MAX : static_cast<int16_t>(row); }
+
+void SetBandRows(FilterRecord* record, int16_t top, int16_t bottom) {
+  record->maskRect.top = record->outRect.top = record->inRect.top = top;
+  record->maskRect.bottom = record->outRect.bottom = record->inRect.bottom = bottom;
+}
+
+void SetBandColumns(FilterRecord* record, int16_t left, int16_t right) {
+  record->maskRect.left = record->outRect.left = record->inRect.left = left;
+  record->maskRect.right = record->outRect.right = record->inRect.right = right;
+}
+
+// Rows per band as prepare chose them. A stored height below 1 (a record
+// that never saw a prepare selector) counts as 1, or no band would ever get
+// past the first.
+int16_t BandHeight(PluginGlobals* globals) {
+  const int16_t rows = Parameters(globals)->gChunkRows;
+  return rows > 0 ? rows : 1;
+}
+
+// Empty requests tell the host there is nothing more to deliver.
+void EmptyRequests(FilterRecord* record) {
+  SetHostRect(&record->inRect, 0, 0, 0, 0);
+  SetHostRect(&record->outRect, 0, 0, 0, 0);
+  SetHostRect(&record->maskRect, 0, 0, 0, 0);
+}
+
+}  // namespace
+
+void SetupPlanes(PluginGlobals* globals) {
+  FilterRecord* record = globals->filterRecord;
+  record->outLoPlane = 0;
+  record->inLoPlane = 0;
+  record->outHiPlane = static_cast<int16_t>(record->planes - 1);
+  record->inHiPlane = record->outHiPlane;
+
+  if (record->isFloating == 0) {
+    record->wantsAbsolute = 1;
+    // The input counts the absolute plane totals, the output its own totals.
+    if (record->inLayerPlanes != 0 && record->inTransparencyMask != 0) {
+      record->inHiPlane = static_cast<int16_t>(
+          record->absLayerPlanes + record->absTransparencyMask + record->absLayerMasks +
+          record->absInvertedLayerMasks + record->absNonLayerPlanes - 1);
+    }
+    if (record->outLayerPlanes != 0 && record->outTransparencyMask != 0) {
+      record->outHiPlane = static_cast<int16_t>(
+          record->outLayerPlanes + record->outTransparencyMask + record->outLayerMasks +
+          record->outInvertedLayerMasks + record->outNonLayerPlanes - 1);
+    }
+  }
+
+  record->inputRate = kFullRate;
+  record->maskRate = kFullRate;
+}
+
+void StartWithAdvanceState(PluginGlobals* globals) {
+  FilterRecord* record = globals->filterRecord;
+  const int16_t chunkRows = BandHeight(globals);
+
+  SetupPlanes(globals);
+
+  // The padding is left as the host or the preview set it.
+  const bool gimp = record->hostSig == kGimpHostSignature;
+  int32_t firstRow;
+  int32_t endRow;
+  if (gimp) {
+    SetBandColumns(record, 0, record->imageSize.h);
+    firstRow = 0;
+    endRow = record->imageSize.v;
+  } else {
+    SetBandColumns(record, record->filterRect.left, record->filterRect.right);
+    firstRow = record->filterRect.top;
+    endRow = record->filterRect.bottom;
+  }
+
+  for (int32_t row = firstRow; row < endRow; row += chunkRows) {
+    if (CancelRequested(record) || gResult(globals) != noErr) {
+      gResult(globals) = userCanceledErr;
+      break;
+    }
+    // The last band may reach below the area; the host pads what is missing.
+    SetBandRows(record, static_cast<int16_t>(row), ClampRow(row + chunkRows));
+    gResult(globals) = record->advanceState();
+    if (gResult(globals) != noErr) break;
+    DoFilterRect(globals, 1);
+  }
+
+  // However the loop ended, the host must not send a continue selector.
+  EmptyRequests(record);
+}
+
+void StartNoAdvanceState(PluginGlobals* globals) { DoInitialRect(globals); }
+
+void DoInitialRect(PluginGlobals* globals) {
+  FilterRecord* record = globals->filterRecord;
+  const int16_t chunkRows = BandHeight(globals);
+
+  SetupPlanes(globals);
+  record->inputPadding = kPadWhite;
+  record->outputPadding = kPadWhite;
+  record->maskPadding = kPadWhite;
+
+  // The continue path always works on filterRect, under every host.
+  CopyHostRect(&record->maskRect, &record->filterRect);
+  CopyHostRect(&record->outRect, &record->maskRect);
+  CopyHostRect(&record->inRect, &record->outRect);
+  const int16_t bottom = ClampRow(int32_t{record->inRect.top} + chunkRows);
+  record->maskRect.bottom = record->outRect.bottom = record->inRect.bottom = bottom;
+}
+
+void DoContinue(PluginGlobals* globals) {
+  FilterRecord* record = globals->filterRecord;
+  const BakeParameters* params = Parameters(globals);
+
+  if (CancelRequested(record)) {
+    // The requests stay as they are; the host discards them.
+    gResult(globals) = userCanceledErr;
+    return;
+  }
+
+  // Without a record there is nothing to bake with: stop the host's loop.
+  if (params == nullptr) {
+    EmptyRequests(record);
+    return;
+  }
+
+  if (params->gUseAdvanceState == 0) {
+    DoFilterRect(globals, 1);
+    if (NextChunkRect(globals)) return;
+  }
+  // Either the last band is done, or the start selector already processed
+  // everything and this call came anyway.
+  EmptyRequests(record);
+}
+
+bool NextChunkRect(PluginGlobals* globals) {
+  FilterRecord* record = globals->filterRecord;
+  const int16_t chunkRows = BandHeight(globals);
+
+  record->inRect.top = ClampRow(int32_t{record->inRect.top} + chunkRows);
+  record->inRect.bottom = ClampRow(int32_t{record->inRect.bottom} + chunkRows);
+  CopyHostRect(&record->maskRect, &record->inRect);
+  CopyHostRect(&record->outRect, &record->maskRect);
+  return record->inRect.top < record->filterRect.bottom;
+}
+
+void DoFinish(PluginGlobals* globals) { WriteScriptParams(globals); }

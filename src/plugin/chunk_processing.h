@@ -4,6 +4,11 @@
 
 #include "plugin/plugin_globals.h"
 
+// The plane ranges and rates both paths request: every plane of the image
+// (with the layer's transparency and masks when the host counts them) at
+// full resolution.
+void SetupPlanes(PluginGlobals* globals);
+
 void StartWithAdvanceState(PluginGlobals* globals);
 void StartNoAdvanceState(PluginGlobals* globals);
 void DoInitialRect(PluginGlobals* globals);
