@@ -38,3 +38,9 @@ STANDIN_API void StandinUnregisterModule(HINSTANCE instance);
 using StandinMessageBoxDriver = int (*)(void* context, HWND owner, LPCSTR text, LPCSTR caption,
                                         UINT type);
 STANDIN_API void StandinSetMessageBoxDriver(StandinMessageBoxDriver driver, void* context);
+
+// Makes the next `count` calls of GlobalAlloc fail, as when memory runs
+// out; 0 ends a pending injection. For tests of the failure paths.
+STANDIN_API void StandinFailNextAllocations(int count);
+// Global memory blocks currently allocated (for leak tests).
+STANDIN_API size_t StandinLiveGlobalBlocks();

@@ -2,6 +2,7 @@
 // wrappers around the host's handle suite.
 #pragma once
 
+#include "platform/export.h"
 #include "plugin/host_api.h"
 
 struct PluginGlobals {
@@ -33,5 +34,8 @@ PluginGlobals* AcquireGlobals(int16_t* result, FilterRecord* filterRecord, Handl
 void InitGlobals(PluginGlobals* globals);
 void DoAbout(AboutRecord* about);
 
-extern "C" void ENTRYPOINT(int16_t selector, void* parameterBlock, intptr_t* data,
-                           int16_t* result) noexcept;
+// The module's exported entry point, one call per selector. Selector 0
+// (about) takes an AboutRecord and touches no state; 1 to 5 take the
+// FilterRecord; any other selector gives filterBadParameters.
+ORBISFOLD_EXPORT void ENTRYPOINT(int16_t selector, void* parameterBlock, intptr_t* data,
+                                 int16_t* result) noexcept;

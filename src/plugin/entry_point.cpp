@@ -1,0 +1,67 @@
+// The module's entry point: one call per selector from the host.
+#include <new>
+
+#include "plugin/bake_parameters.h"
+#include "plugin/chunk_processing.h"
+#include "plugin/plugin_globals.h"
+#include "plugin/prepare_start.h"
+
+namespace {
+
+void DispatchSelector(int16_t selector, PluginGlobals* globals) {
+  switch (selector) {
+    case filterSelectorParameters:
+      ValidateParameters(globals);
+      break;
+    case filterSelectorPrepare:
+      DoPrepare(globals);
+      break;
+    case filterSelectorStart:
+      DoStart(globals);
+      break;
+    case filterSelectorContinue:
+      DoContinue(globals);
+      break;
+    case filterSelectorFinish:
+      DoFinish(globals);
+      break;
+    default:
+      gResult(globals) = filterBadParameters;
+      break;
+  }
+}
+
+// Nothing may escape to the host: a failure of the language runtime ends
+// up in the result word like any other.
+void RunSelector(int16_t selector, PluginGlobals* globals) {
+  try {
+    DispatchSelector(selector, globals);
+  } catch (const std::bad_alloc&) {
+    gResult(globals) = memFullErr;
+  } catch (...) {
+    gResult(globals) = filterBadParameters;
+  }
+}
+
+}  // namespace
+
+ORBISFOLD_EXPORT void ENTRYPOINT(int16_t selector, void* parameterBlock, intptr_t* data,
+                                 int16_t* result) noexcept {
+  // The about box needs no globals and leaves the result word alone.
+  if (selector == filterSelectorAbout) {
+    DoAbout(static_cast<AboutRecord*>(parameterBlock));
+    return;
+  }
+
+  auto* filterRecord = static_cast<FilterRecord*>(parameterBlock);
+  PluginGlobals* globals = AcquireGlobals(result, filterRecord, filterRecord->handleProcs,
+                                          int32_t(sizeof(PluginGlobals)), data, InitGlobals);
+  if (!globals) {
+    *result = memFullErr;
+    return;
+  }
+
+  RunSelector(selector, globals);
+
+  if (*data != 0) HostUnlockHandle(filterRecord->handleProcs, reinterpret_cast<Handle>(*data));
+}

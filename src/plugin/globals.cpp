@@ -1,0 +1,40 @@
+// The per-instance globals, kept in a handle whose value the host stores in
+// its data word between calls.
+#include "plugin/bake_parameters.h"
+#include "plugin/plugin_globals.h"
+
+namespace {
+
+// The pointers into the host's current call; never valid across calls.
+void RefreshForCall(PluginGlobals* globals, int16_t* result, FilterRecord* filterRecord) {
+  globals->result = result;
+  *result = noErr;
+  globals->filterRecord = filterRecord;
+}
+
+}  // namespace
+
+PluginGlobals* AcquireGlobals(int16_t* result, FilterRecord* filterRecord, HandleProcs* procs,
+                              int32_t size, intptr_t* data, InitGlobalsProc init) {
+  if (*data != 0) {
+    auto* globals = reinterpret_cast<PluginGlobals*>(
+        HostLockHandle(procs, reinterpret_cast<Handle>(*data), true));
+    if (globals) RefreshForCall(globals, result, filterRecord);
+    return globals;
+  }
+
+  Handle handle = HostNewHandle(procs, size);
+  if (!handle) return nullptr;
+  auto* globals = reinterpret_cast<PluginGlobals*>(HostLockHandle(procs, handle, true));
+  if (!globals) {
+    HostDisposeHandle(procs, handle);
+    return nullptr;
+  }
+  RefreshForCall(globals, result, filterRecord);
+  if (init) init(globals);
+  // Handed to the host only once the record is ready.
+  *data = reinterpret_cast<intptr_t>(handle);
+  return globals;
+}
+
+void InitGlobals(PluginGlobals* globals) { EnsureParameters(globals); }

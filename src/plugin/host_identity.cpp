@@ -1,0 +1,3 @@
+#include "plugin/host_identity.h"
+
+bool HostIsPremiere() { return false; }
