@@ -1,0 +1,98 @@
+// Reads the property list and terminology out of a module's resources,
+// through the platform's resource functions, without calling the module.
+#include <string>
+
+#include "host/plugin_info.h"
+#include "platform/win32.h"
+
+#ifndef _WIN32
+#include <dlfcn.h>
+#include <climits>
+#include <cstdlib>
+#endif
+
+namespace {
+
+// Finds a resource of the module and hands out its bytes, which stay valid
+// while the module is loaded.
+bool FindResourceBytes(HMODULE module, const char* type, int id, const uint8_t** data,
+                       size_t* size, std::string* error) {
+  HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), type);
+  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+  const void* bytes = loaded ? LockResource(loaded) : nullptr;
+  if (!bytes) {
+    if (error) *error = std::string("the module has no ") + type + " resource " + std::to_string(id);
+    return false;
+  }
+  *data = static_cast<const uint8_t*>(bytes);
+  *size = SizeofResource(module, found);
+  return true;
+}
+
+}  // namespace
+
+bool ReadLoadedModuleInfo(void* instance, PluginProperties* properties, Terminology* terminology,
+                          std::string* error) {
+  HMODULE module = static_cast<HMODULE>(instance);
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  if (!FindResourceBytes(module, kPropertyListResourceType, kPropertyListResourceID, &data, &size,
+                         error) ||
+      !ParsePluginProperties(data, size, properties, error)) {
+    return false;
+  }
+  if (!terminology) return true;
+  if (!properties->hasTerminology) {
+    if (error) *error = "the property list names no scripting terminology";
+    return false;
+  }
+  return FindResourceBytes(module, kTerminologyResourceType, properties->terminology.resourceID,
+                           &data, &size, error) &&
+         ParseTerminology(data, size, terminology, error);
+}
+
+#ifdef _WIN32
+
+bool ReadModuleInfo(const std::string& modulePath, PluginProperties* properties,
+                    Terminology* terminology, std::string* error) {
+  // As data only: no entry point, not even the library's own start-up code.
+  HMODULE module = LoadLibraryExA(modulePath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (!module) {
+    if (error) *error = "cannot load " + modulePath + " (error " + std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  const bool ok = ReadLoadedModuleInfo(module, properties, terminology, error);
+  FreeLibrary(module);
+  if (!ok && error) *error = modulePath + ": " + *error;
+  return ok;
+}
+
+#else
+
+bool ReadModuleInfo(const std::string& modulePath, PluginProperties* properties,
+                    Terminology* terminology, std::string* error) {
+  // Loading runs the module's start-up code, which registers its resources
+  // with the platform; its entry point is not called.
+  void* library = dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!library) {
+    const char* why = dlerror();
+    if (error) *error = "cannot load " + modulePath + ": " + (why ? why : "unknown error");
+    return false;
+  }
+  HMODULE module = GetModuleHandleA(modulePath.c_str());
+  if (!module) {
+    char resolved[PATH_MAX];
+    if (realpath(modulePath.c_str(), resolved)) module = GetModuleHandleA(resolved);
+  }
+  bool ok = false;
+  if (!module) {
+    if (error) *error = "the module registered no resources";
+  } else {
+    ok = ReadLoadedModuleInfo(module, properties, terminology, error);
+  }
+  dlclose(library);
+  if (!ok && error) *error = modulePath + ": " + *error;
+  return ok;
+}
+
+#endif
