@@ -20,6 +20,14 @@ enum class HandleSuiteOffer {
 HandleProcs* HostHandleSuite(HandleSuiteOffer offer);
 // Handles currently alive in the host's suite (for leak tests).
 int LiveHostHandles();
+// True when `handle` was made by the host's suite and is still alive; a
+// handle the module made itself (for a host without a usable suite) is not.
+bool HostOwnsHandle(Handle handle);
+// Disposes of a live handle of the host's suite; anything else is ignored.
+void HostDisposeOwnedHandle(Handle handle);
+// Makes the next `count` calls of the suite's newProc fail, as when memory
+// runs out; 0 ends a pending injection. For tests of the failure paths.
+void HostFailNextHandleAllocations(int count);
 
 class LoadedModule {
  public:

@@ -4,7 +4,6 @@
 // separate handle object and has to be locked to get its address; the lock
 // count is kept as Win32 keeps it. Every live handle is held in one table,
 // so an unknown or already freed handle is refused instead of touched.
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -37,15 +36,29 @@ std::unordered_map<HGLOBAL, GlobalBlock>& Table() {
   return table;
 }
 
-std::atomic<int> gFailingAllocations{0};
+// Injected failures: allocations still to let through, then allocations
+// to refuse.
+struct FailurePlan {
+  int skip = 0;
+  int fail = 0;
+};
 
-// Takes one injected failure if any are pending.
+std::mutex& PlanMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+FailurePlan gFailurePlan;
+
 bool TakeInjectedFailure() {
-  int pending = gFailingAllocations.load();
-  while (pending > 0) {
-    if (gFailingAllocations.compare_exchange_weak(pending, pending - 1)) return true;
+  std::lock_guard<std::mutex> lock(PlanMutex());
+  if (gFailurePlan.fail == 0) return false;
+  if (gFailurePlan.skip > 0) {
+    --gFailurePlan.skip;
+    return false;
   }
-  return false;
+  --gFailurePlan.fail;
+  return true;
 }
 
 GlobalBlock* Find(HGLOBAL memory) {
@@ -113,9 +126,13 @@ STANDIN_API SIZE_T GlobalSize(HGLOBAL memory) {
   return block ? block->size : 0;
 }
 
-STANDIN_API void StandinFailNextAllocations(int count) {
-  gFailingAllocations.store(count > 0 ? count : 0);
+STANDIN_API void StandinFailAllocationsAfter(int skip, int count) {
+  std::lock_guard<std::mutex> lock(PlanMutex());
+  gFailurePlan.skip = skip > 0 ? skip : 0;
+  gFailurePlan.fail = count > 0 ? count : 0;
 }
+
+STANDIN_API void StandinFailNextAllocations(int count) { StandinFailAllocationsAfter(0, count); }
 
 STANDIN_API size_t StandinLiveGlobalBlocks() {
   std::lock_guard<std::mutex> lock(TableMutex());

@@ -42,5 +42,7 @@ STANDIN_API void StandinSetMessageBoxDriver(StandinMessageBoxDriver driver, void
 // Makes the next `count` calls of GlobalAlloc fail, as when memory runs
 // out; 0 ends a pending injection. For tests of the failure paths.
 STANDIN_API void StandinFailNextAllocations(int count);
+// Lets `skip` calls of GlobalAlloc succeed, then makes `count` fail.
+STANDIN_API void StandinFailAllocationsAfter(int skip, int count);
 // Global memory blocks currently allocated (for leak tests).
 STANDIN_API size_t StandinLiveGlobalBlocks();
