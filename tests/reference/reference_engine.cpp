@@ -1,0 +1,262 @@
+#include "reference_engine.h"
+
+#include <cmath>
+
+#include "plugin/bake_parameters.h"
+
+namespace reference {
+namespace {
+
+const double kHalfPi = 1.5707963267948966;
+
+struct Engine {
+  PluginGlobals* g;
+  FilterRecord* fr;
+  BakeParameters* bp;
+  int expected;  // planes that a Premiere host stores in reverse order
+  double sum[64];
+
+  int columns() const { return int16_t(fr->outRect.right - fr->outRect.left); }
+  int rows() const { return int16_t(fr->outRect.bottom - fr->outRect.top); }
+  int inStride() const { return fr->inHiPlane - fr->inLoPlane + 1; }
+
+  int Factor() const {
+    if (fr->hostSig != 0x504D4947) return 1;
+    int16_t filterWidth = int16_t(fr->filterRect.right - fr->filterRect.left);
+    if (filterWidth == columns() && fr->filterRect.left == fr->outRect.left) return 1;
+    int factor = bp->ScaleFactor;
+    if (factor < 1) return 1;
+    long needX = long(columns()) * factor, needY = long(rows()) * factor;
+    if (fr->inRect.right - fr->inRect.left < needX || fr->inRect.bottom - fr->inRect.top < needY) return 1;
+    if (fr->maskRect.right - fr->maskRect.left < needX || fr->maskRect.bottom - fr->maskRect.top < needY)
+      return 1;
+    return factor;
+  }
+
+  int Subdivide() const { return bp->gSubdivide < 1 ? 1 : bp->gSubdivide > 24 ? 24 : bp->gSubdivide; }
+  int Taper() const { return bp->gTaperRatio < 0 ? 0 : bp->gTaperRatio > 100 ? 100 : bp->gTaperRatio; }
+
+  int Source(int p) const {
+    if (!bp->gHostIsPremiere) return p;
+    int e = expected < fr->planes ? expected : fr->planes;
+    return p < e ? e - 1 - p : p;
+  }
+
+  uint8_t* In(int x, int y) const {  // x, y in input pixels
+    return (uint8_t*)fr->inData + long(y) * fr->inRowBytes + long(x) * inStride();
+  }
+  uint8_t* Out(int r, int c) const { return (uint8_t*)fr->outData + long(r) * fr->outRowBytes + long(c) * fr->planes; }
+
+  bool Unselected(int r, int c, int m) const {
+    if (!fr->haveMask || fr->maskData == nullptr) return false;
+    return ((uint8_t*)fr->maskData)[long(r) * m * fr->maskRowBytes + long(c) * m] == 0;
+  }
+  bool Protected(int r, int c, int m) const { return bp->gIgnoreSelection == 0 && Unselected(r, c, m); }
+
+  bool Cancelled() {
+    if (fr->abortProc() & 0xFF) {
+      *g->result = -128;
+      return true;
+    }
+    return false;
+  }
+
+  void Copy(uint8_t* dst, const uint8_t* src) {
+    for (int p = fr->planes - 1; p >= 0; --p) dst[p] = src[Source(p)];
+  }
+  void Fetch(int x, int y) {
+    for (int p = fr->planes - 1; p >= 0; --p) sum[p] = In(x, y)[Source(p)];
+  }
+  void Accumulate(int x, int y, double w) {
+    for (int p = fr->planes - 1; p >= 0; --p) sum[p] = In(x, y)[Source(p)] * w + sum[p];
+  }
+  void Store(uint8_t* dst) {
+    for (int p = fr->planes - 1; p >= 0; --p) {
+      double v = sum[Source(p)];
+      if (v < 0.0 || std::isnan(v))
+        dst[p] = 0;
+      else if (v > 255.0)
+        dst[p] = 255;
+      else
+        dst[p] = (uint8_t)(int)v;
+    }
+  }
+
+  static double Kernel(double d) {
+    if (d < 1.0) return (d - 1) * ((d * d - d) - 1);
+    return (-(d - 1)) * (d - 2) * (d - 2);
+  }
+
+  void Resample(int width, int height, uint8_t* dst, double x, double y) {
+    if (!(0 <= x) || !(x < width) || !(0 <= y) || !(y < height)) return;
+    for (int p = 0; p < 64; ++p) sum[p] = 0.0;
+    int ix = (int)std::floor(x);
+    int iy = (int)std::floor(y);
+    bool wrap = bp->gInterpolationWrap != 0;
+    if (bp->gInterpolationMode == FourCharCode("moI1")) {
+      double fx = x - ix, rx = 1.0 - fx, fy = y - iy, ry = 1.0 - fy;
+      int ix1 = ix + 1;
+      if (ix1 >= width) {
+        if (wrap)
+          ix1 = ix1 % width;
+        else
+          ix1 = width - 1;
+      }
+      int iy1 = iy + 1;
+      if (iy1 >= height) iy1 = height - 1;
+      Accumulate(ix, iy, rx * ry);
+      Accumulate(ix1, iy, fx * ry);
+      Accumulate(ix, iy1, rx * fy);
+      Accumulate(ix1, iy1, fx * fy);
+    } else if (bp->gInterpolationMode == FourCharCode("moI2")) {
+      for (int r = iy - 1; r <= iy + 2; ++r) {
+        for (int c = ix - 1; c <= ix + 2; ++c) {
+          double dy = std::fabs(y - r), dx = std::fabs(x - c);
+          double wx = Kernel(dx), wy = Kernel(dy);
+          int col = c, row = r;
+          if (wrap) {
+            if (c < 0) col = width - 1;
+            if (c >= width) col = c % width;
+          } else {
+            if (c < 0) col = 0;
+            if (c >= width) col = width - 1;
+          }
+          if (r < 0) row = 0;
+          if (r >= height) row = height - 1;
+          Accumulate(col, row, wx * wy);
+        }
+      }
+    } else {
+      Fetch(ix, iy);
+    }
+    Store(dst);
+  }
+
+  void TemplateBackground(const uint8_t* fill) {
+    int m = Factor();
+    for (int i = 0; i < rows(); ++i)
+      for (int c = 0; c < columns(); ++c) {
+        if (Cancelled()) return;
+        if (Protected(i, c, m))
+          Copy(Out(i, c), In(c * m, i * m));
+        else
+          Copy(Out(i, c), fill);
+      }
+  }
+
+  void Cylinder(uint8_t reportProgress) {
+    int m = Factor();
+    int S = Subdivide();
+    double hsegment_size = (columns() * kHalfPi) / S;
+    double hsegment_half = hsegment_size / 2.0;
+    double t = Taper() / 100.0;
+    double edge_sine = std::sin(kHalfPi / S);
+    double angle_step = (kHalfPi / hsegment_half) / S;
+    for (int i = 0; i < rows(); ++i) {
+      if (reportProgress) fr->progressProc(i, rows());
+      double row_radius;
+      if (rows() == 1)
+        row_radius = hsegment_half;
+      else
+        row_radius = hsegment_half - ((hsegment_half - 1.0) * t) * ((rows() - 1) - i) / (rows() - 1);
+      for (int j = 0; j < S; ++j) {
+        double segment_base = hsegment_size * j;
+        for (int k = 0; k < hsegment_size; ++k) {
+          int outCol = (int)std::floor((k + segment_base) / kHalfPi);
+          if (Cancelled()) return;
+          if (Protected(i, outCol, m)) {
+            Copy(Out(i, outCol), In(outCol * m, i * m));
+            continue;
+          }
+          double theta = (k - hsegment_half) * angle_step;
+          double srcX = ((std::sin(theta) / edge_sine) * row_radius + hsegment_half + segment_base) / kHalfPi;
+          int srcCol = (int)std::floor(srcX);
+          if (srcCol < 0 || srcCol >= columns()) continue;
+          if (bp->gMakeTemplate) {
+            Copy(Out(i, srcCol), In(srcCol * m, i * m));
+            continue;
+          }
+          Resample(columns() * m, rows() * m, Out(i, outCol), srcX * m, i * m);
+        }
+      }
+    }
+  }
+
+  void Ellipse(uint8_t reportProgress) {
+    int m = Factor();
+    int S = Subdivide();
+    double hsegment_size = (columns() * kHalfPi) / S;
+    double hsegment_half = hsegment_size / 2.0;
+    double vsegment_size = rows() * kHalfPi;
+    double vsegment_half = vsegment_size / 2.0;
+    double edge_sine = std::sin(kHalfPi / S);
+    double angle_step = (kHalfPi / hsegment_half) / S;
+    double latitude_step = kHalfPi / vsegment_half;
+    for (int i = 0; i < vsegment_size; ++i) {
+      if (reportProgress) fr->progressProc(i, (int)std::trunc(vsegment_size));
+      int outRow = (int)std::floor(i / kHalfPi);
+      double phi = (i - vsegment_half) * latitude_step;
+      double row_radius = hsegment_half * std::cos(phi);
+      double srcY;
+      if (bp->gPrimType == FourCharCode("moD1"))
+        srcY = (vsegment_half * std::sin(phi) + vsegment_half) / kHalfPi;
+      else
+        srcY = i / kHalfPi;
+      int srcRow = (int)std::floor(srcY);
+      if (srcRow < 0 || srcRow >= rows()) continue;
+      for (int j = 0; j < S; ++j) {
+        double segment_base = hsegment_size * j;
+        for (int k = 0; k < hsegment_size; ++k) {
+          int outCol = (int)std::floor((k + segment_base) / kHalfPi);
+          if (Cancelled()) return;
+          double srcX =
+              ((std::sin((k - hsegment_half) * angle_step) / edge_sine) * row_radius + hsegment_half + segment_base) /
+              kHalfPi;
+          int srcCol = (int)std::floor(srcX);
+          if (srcCol < 0 || srcCol >= columns()) continue;
+          if (Protected(outRow, outCol, m)) {
+            Copy(Out(outRow, outCol), In(outCol * m, srcRow * m));
+            continue;
+          }
+          if (bp->gMakeTemplate) {
+            Copy(Out(srcRow, srcCol), In(srcCol * m, srcRow * m));
+            continue;
+          }
+          Resample(columns() * m, rows() * m, Out(outRow, outCol), srcX * m, srcY * m);
+        }
+      }
+    }
+  }
+};
+
+}  // namespace
+
+void FilterRect(PluginGlobals* globals, uint8_t reportProgress) {
+  FilterRecord* fr = globals->filterRecord;
+  if (!fr->parameters) return;
+  BakeParameters* bp = (BakeParameters*)*fr->parameters;
+  if (fr->planes > 64) {
+    *globals->result = -30100;
+    return;
+  }
+  static int modePlanes[12] = {1, 1, 3, 3, 4, 3, 3, -1, 1, 3, 1, 3};
+  int expected = 0;
+  if (fr->imageMode >= 0 && fr->imageMode <= 11 && modePlanes[fr->imageMode] >= 0)
+    expected = modePlanes[fr->imageMode];
+  uint8_t fill[64];
+  for (int p = 0; p < 64; ++p) fill[p] = 255;
+  for (int p = 0; p < expected; ++p) fill[p] = fr->backColor[p];
+
+  static Engine engine;  // the sum buffer is a single static block, as in the module
+  engine.g = globals;
+  engine.fr = fr;
+  engine.bp = bp;
+  engine.expected = expected;
+  if (bp->gMakeTemplate) engine.TemplateBackground(fill);
+  if (bp->gPrimType == FourCharCode("moD1") || bp->gPrimType == FourCharCode("moD2"))
+    engine.Ellipse(reportProgress);
+  else
+    engine.Cylinder(reportProgress);
+}
+
+}  // namespace reference
