@@ -37,8 +37,44 @@ struct DescriptorItem {
   DescriptorClassID classID = 0;      // typeClass, typeObject
   std::string text;                   // typeText, typeAlias, typeString (bytes)
   std::vector<DescriptorItem> object;  // typeObject: the nested descriptor
+  PIDescriptorSimpleReference reference = {};  // typeObjectReference
 };
 
 struct Descriptor {
   std::vector<DescriptorItem> items;
 };
+
+// Small builders for the kinds a filter's parameters use most.
+inline DescriptorItem IntegerItem(DescriptorKeyID key, int32_t value) {
+  DescriptorItem item;
+  item.key = key;
+  item.type = typeInteger;
+  item.integer = value;
+  return item;
+}
+
+inline DescriptorItem BooleanItem(DescriptorKeyID key, bool value) {
+  DescriptorItem item;
+  item.key = key;
+  item.type = typeBoolean;
+  item.boolean = value;
+  return item;
+}
+
+inline DescriptorItem EnumeratedItem(DescriptorKeyID key, DescriptorEnumTypeID enumType,
+                                     DescriptorEnumID value) {
+  DescriptorItem item;
+  item.key = key;
+  item.type = typeEnumerated;
+  item.enumType = enumType;
+  item.enumValue = value;
+  return item;
+}
+
+// The first item with `key`, or null.
+inline const DescriptorItem* FindItem(const Descriptor& descriptor, DescriptorKeyID key) {
+  for (const DescriptorItem& item : descriptor.items) {
+    if (item.key == key) return &item;
+  }
+  return nullptr;
+}

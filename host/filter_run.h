@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "host/descriptor.h"
+#include "host/descriptor_service.h"
 #include "host/document.h"
 #include "host/module_loader.h"
 
@@ -22,9 +24,11 @@ struct HostFaults {
   int failAdvanceStateAtCall = 0;   // 1-based; 0: never
   OSErr advanceStateError = -1;     // the error returned then
   int cancelAtAbortPoll = 0;        // abortProc reports a cancel from poll N on; 0: never
+  // closeReadDescriptorProc answers this instead of its own result; 0: never.
+  OSErr closeReadDescriptorError = noErr;
+  // getPinnedIntegerProc fails with this and delivers nothing; 0: never.
+  OSErr pinnedIntegerError = noErr;
 };
-
-enum class DescriptorServiceOffer { Standard, None, WrongVersion, Short };
 
 struct RunOptions {
   HostPersonality personality = HostPersonality::Full;
@@ -32,21 +36,60 @@ struct RunOptions {
   DescriptorServiceOffer descriptorService = DescriptorServiceOffer::Standard;
   int32_t maxSpace = 256 << 20;     // memory budget offered at prepare
   bool askParameters = false;       // send the parameters selector first
-  std::optional<Descriptor> play;   // descriptor handed over at start
+  // Descriptor handed over at start. Needs the standard handle suite: the
+  // module frees a played descriptor through the suite the host offers.
+  std::optional<Descriptor> play;
   int16_t playInfo = plugInDialogDontDisplay;
   std::function<void(int32_t done, int32_t total)> progress;  // may be empty
+  // Polled by abortProc on its first call and then every 256th: a latched
+  // flag is the intended use, the poll is made once per sample.
   std::function<bool()> cancelRequested;                      // may be empty
+  intptr_t ownerWindow = 0;         // platformData's window value
   HostFaults faults;
+};
+
+// One request of the module as the host saw it when it delivered it.
+struct HostRequest {
+  Rect inRect = {};
+  Rect outRect = {};
+  Rect maskRect = {};
+  int16_t inLoPlane = 0;
+  int16_t inHiPlane = 0;
+  int16_t outLoPlane = 0;
+  int16_t outHiPlane = 0;
+  Fixed inputRate = 0;
+  Fixed maskRate = 0;
+  int16_t inputPadding = 0;
+  int16_t outputPadding = 0;
+  int16_t maskPadding = 0;
+  Boolean wantsAbsolute = 0;
 };
 
 struct RunResult {
   OSErr result = noErr;          // first nonzero result word, or 0
-  int16_t failedSelector = -1;   // the selector that reported it
-  std::optional<Descriptor> recorded;  // what the module handed back at finish
+  // The selector that reported it; -1 when the host itself refused (a
+  // document it cannot present, a request it cannot serve on the continue
+  // path) or nothing failed.
+  int16_t failedSelector = -1;
+  // What the module handed back at finish. Finish is sent whenever start
+  // was sent, also after a failed start or continue, so this may be set for
+  // a failed run; a caller that records steps checks `result` first.
+  std::optional<Descriptor> recorded;
   int advanceStateCalls = 0;
   int continueCalls = 0;
+  int displayPixelsCalls = 0;
+  int64_t abortPolls = 0;
+  int32_t preparedMaxSpace = 0;     // maxSpace as prepare left it
+  int16_t recordInfo = -1;          // recordInfo after finish; -1 without a service
+  std::vector<HostRequest> requests;  // every delivery, in order
 };
 
 // Runs the filter once over `document`, in place. The module's data word
 // and parameters handle stay in `module` for the next run.
+//
+// The destination starts as a copy of the source and input is always read
+// from the untouched source. Output is committed band by band: a band is
+// written back when the next is delivered or when the selector that had it
+// returns without error; the band of a failed or cancelled call is dropped,
+// so nothing past the point of failure reaches the document.
 RunResult RunFilter(LoadedModule& module, Document& document, const RunOptions& options);

@@ -1,0 +1,118 @@
+#include "host/filter_run.h"
+
+#include "host/advance_state.h"
+#include "host/filter_record_setup.h"
+#include "host/run_callbacks.h"
+
+namespace {
+
+// A module that never stops requesting bands would keep the host looping
+// for ever; bands of one row over the largest image stay well below this.
+constexpr int kMaxContinueCalls = 2 * kMaxImageSide + 16;
+
+void Fail(RunResult* result, OSErr err, int16_t selector) {
+  if (result->result != noErr || err == noErr) return;
+  result->result = err;
+  result->failedSelector = selector;
+}
+
+}  // namespace
+
+RunResult RunFilter(LoadedModule& module, Document& document, const RunOptions& options) {
+  RunResult result;
+  const OSErr documentErr = CheckDocument(document);
+  if (documentErr != noErr) {
+    Fail(&result, documentErr, -1);
+    return result;
+  }
+  // The module frees a played descriptor through the handle suite it is
+  // offered; without the host's own suite it would free our handle with
+  // its own allocator.
+  if (options.play && options.handleSuite != HandleSuiteOffer::Standard) {
+    Fail(&result, paramErr, -1);
+    return result;
+  }
+
+  DescriptorServiceFaults serviceFaults;
+  serviceFaults.closeReadError = options.faults.closeReadDescriptorError;
+  serviceFaults.pinnedIntegerError = options.faults.pinnedIntegerError;
+  DescriptorService service(options.descriptorService, serviceFaults);
+  PIDescriptorParameters* descriptorParameters = service.parameters();
+  if (descriptorParameters != nullptr) {
+    descriptorParameters->playInfo = options.playInfo;
+    if (options.play) descriptorParameters->descriptor = service.NewDescriptorHandle(*options.play);
+  }
+
+  PlatformData platformData = {};
+  FilterRecord record = {};
+  SetupFilterRecord(&record, document, options, &platformData,
+                    HostHandleSuite(options.handleSuite), descriptorParameters);
+  record.parameters = module.parameters();
+  record.abortProc = HostAbortProc;
+  record.progressProc = HostProgressProc;
+  if (options.personality != HostPersonality::Basic) {
+    record.advanceState = HostAdvanceState;
+    record.displayPixels = HostDisplayPixels;
+  }
+
+  // The document's pixels become the destination; input comes from a copy
+  // that nothing writes to.
+  std::vector<uint8_t> source = document.pixels;
+  RunContext context;
+  context.options = &options;
+  context.record = &record;
+  context.result = &result;
+  InitDeliveryState(&context.delivery, &document, &source,
+                    options.personality == HostPersonality::Gimp);
+  ScopedRunContext bound(&context);
+
+  auto call = [&](int16_t selector) {
+    const OSErr err = module.Call(selector, &record);
+    Fail(&result, err, selector);
+    return err;
+  };
+
+  bool started = false;
+  if (!options.askParameters || call(filterSelectorParameters) == noErr) {
+    if (call(filterSelectorPrepare) == noErr) {
+      result.preparedMaxSpace = record.maxSpace;
+      started = true;
+      if (call(filterSelectorStart) == noErr) {
+        // The advanceState path has delivered and baked every band by now;
+        // the continue path has asked for its first band.
+        while (!RequestIsEmpty(record)) {
+          if (result.continueCalls >= kMaxContinueCalls) {
+            Fail(&result, paramErr, -1);
+            break;
+          }
+          result.requests.push_back(RequestOf(record));
+          const OSErr served = DeliverRequest(&context.delivery, &record);
+          if (served != noErr) {
+            Fail(&result, served, -1);
+            break;
+          }
+          ++result.continueCalls;
+          if (call(filterSelectorContinue) != noErr) break;
+        }
+      }
+      // Commit the last band only when the call that had it succeeded.
+      if (result.result == noErr) {
+        WriteBackOutput(&context.delivery);
+      } else {
+        DiscardOutput(&context.delivery);
+      }
+    }
+  }
+
+  // A started run is always closed with finish: the module records its
+  // parameters whatever the bands did, and a host that stops sending
+  // selectors would leave it mid-run.
+  if (started) call(filterSelectorFinish);
+
+  result.abortPolls = context.abortPolls;
+  if (descriptorParameters != nullptr) {
+    result.recordInfo = descriptorParameters->recordInfo;
+    result.recorded = service.TakeDescriptorField();
+  }
+  return result;
+}
