@@ -1,0 +1,419 @@
+#include "host/app/bake_command.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "host/action_file.h"
+#include "host/app/cancel_signal.h"
+#include "host/app/color_option.h"
+#include "host/app/image_io.h"
+#include "host/app/module_path.h"
+#include "host/app/output_file.h"
+#include "host/app/parallel_runs.h"
+#include "host/app/progress_bar.h"
+#include "host/app/result_names.h"
+#include "host/filter_run.h"
+#include "host/module_loader.h"
+#if __has_include("host/parameter_names.h")
+#include "host/parameter_names.h"
+#define ORBISFOLD_HAVE_PARAMETER_NAMES 1
+#endif
+#include "host/plugin_info.h"
+#include "plugin/bake_parameters.h"
+
+namespace {
+
+// Parallel bakes beyond this many processes gain nothing on a filter that
+// is mostly memory traffic.
+constexpr int kMaxDefaultJobs = 8;
+
+const std::map<std::string, uint32_t> kPrimTypes = {
+    {"cylinder", primtypeCylinder}, {"sphere", primtypeSphere}, {"globe", primtypeGlobe}};
+const std::map<std::string, uint32_t> kResamplings = {
+    {"none", interpolationNone}, {"bilinear", interpolationBilinear}, {"bicubic", interpolationBicubic}};
+const std::map<std::string, HostPersonality> kHosts = {
+    {"full", HostPersonality::Full}, {"basic", HostPersonality::Basic}, {"gimp", HostPersonality::Gimp}};
+
+std::string NameOfCode(const std::map<std::string, uint32_t>& names, uint32_t code) {
+  for (const auto& [name, value] : names)
+    if (value == code) return name;
+  return {};
+}
+
+std::vector<std::string> KeysOf(const std::map<std::string, uint32_t>& names) {
+  std::vector<std::string> keys;
+  for (const auto& entry : names) keys.push_back(entry.first);
+  return keys;
+}
+
+void PrintError(const std::string& message) { std::fprintf(stderr, "orbisfold: error: %s\n", message.c_str()); }
+void PrintWarning(const std::string& message) { std::fprintf(stderr, "orbisfold: warning: %s\n", message.c_str()); }
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+bool IsFolder(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::string FileNameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (!folder.empty() && folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+class Stopwatch {
+ public:
+  double Lap() {
+    const auto now = std::chrono::steady_clock::now();
+    const double seconds = std::chrono::duration<double>(now - last_).count();
+    last_ = now;
+    return seconds;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
+// Where the time of one bake went, for --timings.
+struct Timings {
+  double decode = 0;   // reading and decoding the picture (and the mask)
+  double setup = 0;    // module loading, parameters, output checks
+  double filter = 0;   // the whole filter run: the module's selectors and
+                       // the host's band deliveries inside them
+  double encode = 0;   // encoding and writing the output file
+};
+
+void PrintTimings(const std::string& input, const Timings& t) {
+  const double total = t.decode + t.setup + t.filter + t.encode;
+  std::fprintf(stderr,
+               "orbisfold: timings for %s: decode=%.6f setup=%.6f filter=%.6f encode=%.6f "
+               "total=%.6f (seconds)\n",
+               Quoted(input).c_str(), t.decode, t.setup, t.filter, t.encode, total);
+}
+
+// The descriptor handed to the module: a played action file, then the
+// parameters given by name, then the dedicated options, each overriding
+// the keys before it.
+int BuildDescriptor(const BakeOptions& options, const std::string& modulePath, Descriptor* descriptor) {
+  std::string error;
+  if (!options.play.empty() && !ReadActionFile(options.play, descriptor, &error)) {
+    PrintError(error);
+    return kExitRunFailed;
+  }
+  if (!options.params.empty()) {
+    PluginProperties properties;
+    Terminology terminology;
+    if (!ReadModuleInfo(modulePath, &properties, &terminology, &error)) {
+      PrintError("cannot read the parameter names of " + Quoted(modulePath) + ": " + error);
+      return kExitRunFailed;
+    }
+    for (const std::string& assignment : options.params) {
+#ifdef ORBISFOLD_HAVE_PARAMETER_NAMES
+      if (!ApplyNamedParameter(terminology, assignment, descriptor, &error)) {
+#else
+      if ((error = "parameter names are not available in this build"), true) {
+#endif
+        PrintError("--param " + Quoted(assignment) + ": " + error);
+        return kExitUsage;
+      }
+    }
+  }
+  ApplyChoices(options.choices, descriptor);
+  return kExitSuccess;
+}
+
+int BakeOne(const BakeOptions& options, const std::string& input, const std::string& output) {
+  Stopwatch clock;
+  Timings timings;
+  std::string error;
+  std::vector<std::string> warnings;
+
+  if (!OutputFormatKnown(output, &error)) {
+    PrintError(error);
+    return kExitUsage;
+  }
+  if (!CheckOutputPath(output, input, options.force, &error)) {
+    PrintError(error);
+    return kExitRunFailed;
+  }
+  std::vector<uint8_t> background;
+  if (!options.background.empty() && !ParseColorText(options.background, &background, &error)) {
+    PrintError("--background: " + error);
+    return kExitUsage;
+  }
+  timings.setup += clock.Lap();
+
+  Document document;
+  PictureMetadata metadata;
+  if (!ReadPicture(input, &document, &metadata, &warnings, &error)) {
+    PrintError(error);
+    return kExitRunFailed;
+  }
+  if (!options.selection.empty()) {
+    if (!ReadSelectionMask(options.selection, document.width, document.height, &document.selection,
+                           &error)) {
+      PrintError(error);
+      return kExitRunFailed;
+    }
+    bool anySelected = false;
+    for (uint8_t byte : document.selection) anySelected = anySelected || byte != 0;
+    if (!anySelected) {
+      PrintError("the selection " + Quoted(options.selection) + " selects no pixel");
+      return kExitRunFailed;
+    }
+  }
+  timings.decode += clock.Lap();
+
+  SetDefaultBackground(&document);
+  if (!background.empty() && !ApplyBackground(background, &document, &error)) {
+    PrintError("--background: " + error);
+    return kExitUsage;
+  }
+  if (!CheckOutputFormat(output, document, &warnings, &error)) {
+    PrintError(error);
+    return kExitRunFailed;
+  }
+  for (const std::string& warning : warnings) PrintWarning(warning);
+
+  const std::string modulePath = options.module.empty() ? DefaultModulePath() : options.module;
+  Descriptor descriptor;
+  if (int code = BuildDescriptor(options, modulePath, &descriptor); code != kExitSuccess) return code;
+  std::unique_ptr<LoadedModule> module = LoadedModule::Load(modulePath, &error);
+  if (!module) {
+    PrintError("cannot load the filter module " + Quoted(modulePath) + ": " + error);
+    return kExitRunFailed;
+  }
+
+  RunOptions run;
+  run.personality = kHosts.at(options.host);
+  if (options.memory) run.maxSpace = int32_t(*options.memory);
+  run.play = descriptor;
+  run.playInfo = options.dialog ? plugInDialogDisplay : plugInDialogDontDisplay;
+  run.faults.cancelAtAbortPoll = options.cancelAfterPolls;
+  run.cancelRequested = [] { return CancelRequested(); };
+  ProgressBar bar("baking " + FileNameOf(input), !options.quiet && !options.noProgress);
+  run.progress = [&bar](int32_t done, int32_t total) { bar.Update(done, total); };
+  timings.setup += clock.Lap();
+
+  const RunResult result = RunFilter(*module, document, run);
+  bar.Clear();
+  timings.filter += clock.Lap();
+
+  if (result.result != noErr) {
+    PrintError("the filter failed on " + Quoted(input) + ": " + DescribeResult(result.result) +
+               "; nothing was written");
+    return kExitRunFailed;
+  }
+  if (CancelRequested()) {
+    PrintError("cancelled; nothing was written");
+    return kExitRunFailed;
+  }
+
+  TemporaryOutput temporary;
+  if (!temporary.Create(output, &error)) {
+    PrintError(error);
+    return kExitRunFailed;
+  }
+  WriteSettings settings;
+  settings.compression = options.compression;
+  if (!WritePicture(temporary.path(), output, document, metadata, settings, &error)) {
+    PrintError(error);
+    return kExitRunFailed;
+  }
+  if (CancelRequested()) {
+    PrintError("cancelled; nothing was written");
+    return kExitRunFailed;
+  }
+  if (!temporary.Commit(options.force, &error)) {
+    PrintError(error);
+    return kExitRunFailed;
+  }
+  timings.encode += clock.Lap();
+
+  if (!options.record.empty()) {
+    if (!result.recorded) {
+      PrintError("the filter handed back no parameters to record in " + Quoted(options.record));
+      return kExitRunFailed;
+    }
+    if (!WriteActionFile(options.record, *result.recorded, &error)) {
+      PrintError(error);
+      return kExitRunFailed;
+    }
+  }
+  if (options.timings) PrintTimings(input, timings);
+  return kExitSuccess;
+}
+
+// The command line of a child process that bakes one of several inputs.
+std::vector<std::string> ChildArguments(const BakeOptions& options, const std::string& input,
+                                        const std::string& output) {
+  std::vector<std::string> a = {"bake", input, "-o", output, "--no-progress"};
+  const ParameterChoices& c = options.choices;
+  if (c.primType) a.insert(a.end(), {"--type", NameOfCode(kPrimTypes, *c.primType)});
+  if (c.subdivide) a.insert(a.end(), {"--subdivide", std::to_string(*c.subdivide)});
+  if (c.taperRatio) a.insert(a.end(), {"--taper", std::to_string(*c.taperRatio)});
+  if (c.interpolation) a.insert(a.end(), {"--resample", NameOfCode(kResamplings, *c.interpolation)});
+  if (c.wrap) a.push_back(*c.wrap ? "--wrap" : "--no-wrap");
+  if (c.makeTemplate) a.push_back(*c.makeTemplate ? "--template" : "--no-template");
+  if (c.entireImage) a.push_back(*c.entireImage ? "--entire-image" : "--selection-only");
+  if (!options.selection.empty()) a.insert(a.end(), {"--selection", options.selection});
+  if (!options.background.empty()) a.insert(a.end(), {"--background", options.background});
+  a.insert(a.end(), {"--host", options.host});
+  if (options.memory) a.insert(a.end(), {"--memory", std::to_string(*options.memory)});
+  if (options.force) a.push_back("--force");
+  if (options.compression >= 0) a.insert(a.end(), {"--compression", std::to_string(options.compression)});
+  if (!options.play.empty()) a.insert(a.end(), {"--play", options.play});
+  if (options.dialog) a.push_back("--dialog");
+  for (const std::string& param : options.params) a.insert(a.end(), {"--param", param});
+  if (!options.module.empty()) a.insert(a.end(), {"--module", options.module});
+  if (options.quiet) a.push_back("--quiet");
+  if (options.timings) a.push_back("--timings");
+  if (options.cancelAfterPolls > 0)
+    a.insert(a.end(), {"--cancel-after-polls", std::to_string(options.cancelAfterPolls)});
+  return a;
+}
+
+int BakeMany(const BakeOptions& options) {
+  if (!IsFolder(options.output)) {
+    PrintError("with several pictures, -o names the folder for the results, and " +
+               Quoted(options.output) + " is not one");
+    return kExitUsage;
+  }
+  if (!options.record.empty()) {
+    PrintError("--record keeps the parameters of one run: give one picture");
+    return kExitUsage;
+  }
+  std::set<std::string> names;
+  std::vector<std::vector<std::string>> runs;
+  for (const std::string& input : options.inputs) {
+    const std::string name = FileNameOf(input);
+    if (!names.insert(name).second) {
+      PrintError("two pictures are named " + Quoted(name) + "; their results would collide in " +
+                 Quoted(options.output));
+      return kExitUsage;
+    }
+    runs.push_back(ChildArguments(options, input, JoinPath(options.output, name)));
+  }
+  const std::string self = OwnExecutablePath();
+  const int jobs = options.jobs > 0 ? options.jobs : DefaultJobCount(kMaxDefaultJobs);
+  size_t done = 0;
+  const int failures = RunInChildren(
+      self, runs, jobs, [] { return CancelRequested(); },
+      [&](size_t index, int code) {
+        ++done;
+        const std::string& input = options.inputs[index];
+        if (code == 0) {
+          if (!options.quiet)
+            std::fprintf(stderr, "orbisfold: [%zu/%zu] baked %s\n", done, runs.size(), Quoted(input).c_str());
+        } else if (code < 0) {
+          std::fprintf(stderr, "orbisfold: [%zu/%zu] skipped %s (cancelled)\n", done, runs.size(),
+                       Quoted(input).c_str());
+        } else {
+          std::fprintf(stderr, "orbisfold: [%zu/%zu] failed %s (exit code %d)\n", done, runs.size(),
+                       Quoted(input).c_str(), code);
+        }
+      });
+  if (failures > 0) {
+    PrintError(std::to_string(failures) + " of " + std::to_string(runs.size()) + " pictures were not baked");
+    return kExitRunFailed;
+  }
+  return kExitSuccess;
+}
+
+}  // namespace
+
+CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
+  CLI::App* bake = app.add_subcommand("bake", "Bake pictures into unwrapped textures");
+  bake->add_option("inputs", o->inputs, "Picture(s) to bake (PNG, JPEG, TIFF, TGA, BMP, PSD, ...)")
+      ->required();
+  bake->add_option("-o,--output", o->output,
+                   "Output file; with several pictures, an existing folder for the results")
+      ->required();
+
+  bake->add_option_function<std::string>(
+          "--type", [o](const std::string& v) { o->choices.primType = kPrimTypes.at(v); },
+          "Bake type: cylinder (a cone with --taper below 100), sphere or globe [cylinder]")
+      ->check(CLI::IsMember(KeysOf(kPrimTypes), CLI::ignore_case));
+  bake->add_option_function<int32_t>(
+          "--subdivide", [o](int32_t v) { o->choices.subdivide = v; },
+          "Segments across the width of the texture, 1 to 24 [1]")
+      ->check(CLI::Range(1, 24));
+  bake->add_option_function<int32_t>(
+          "--taper", [o](int32_t v) { o->choices.taperRatio = v; },
+          "Taper ratio of the cylinder in percent, 0 to 100; below 100 bakes a cone [100]")
+      ->check(CLI::Range(0, 100));
+  bake->add_option_function<std::string>(
+          "--resample", [o](const std::string& v) { o->choices.interpolation = kResamplings.at(v); },
+          "Resampling: none, bilinear or bicubic [none]")
+      ->check(CLI::IsMember(KeysOf(kResamplings), CLI::ignore_case));
+  bake->add_flag_function(
+      "--wrap,!--no-wrap", [o](int64_t n) { o->choices.wrap = n > 0; },
+      "Resampling wraps around the left and right border");
+  bake->add_flag_function(
+      "--template,!--no-template", [o](int64_t n) { o->choices.makeTemplate = n > 0; },
+      "Produce the template image instead of the texture");
+  bake->add_flag_function(
+      "--entire-image,!--selection-only", [o](int64_t n) { o->choices.entireImage = n > 0; },
+      "Filter the entire image, not only the selection");
+  bake->add_option("--selection", o->selection,
+                   "Selection mask picture of the same size (nonzero selects)");
+  bake->add_option("--background", o->background,
+                   "Background colour in the picture's own planes: R,G,B[,A], #RRGGBB, a gray "
+                   "value, or C,M,Y,K [white]");
+  bake->add_option("--host", o->host, "How the host drives the filter: full, basic or gimp [full]")
+      ->check(CLI::IsMember({"full", "basic", "gimp"}, CLI::ignore_case));
+  bake->add_option("--memory", o->memory,
+                   "Memory budget offered to the filter, in bytes (suffixes KB, MB, GB) [256MB]")
+      ->transform(CLI::AsSizeValue(false))
+      ->check(CLI::Range(int64_t(1), int64_t(INT32_MAX)));
+  bake->add_flag("--force", o->force, "Replace an existing output file");
+  bake->add_option("--compression", o->compression,
+                   "PNG/TIFF compression level 0 to 9 for smaller files (slower) [fast]")
+      ->check(CLI::Range(0, 9));
+  bake->add_option("--record", o->record, "Save the run's parameters to an action file");
+  bake->add_option("--play", o->play,
+                   "Play the parameters of an action file; options given as well override them");
+  bake->add_flag("--dialog", o->dialog, "Ask for the parameters dialog (with --play: as a played step with its dialog)");
+  bake->add_option("--param", o->params,
+                   "Set a parameter by its scripting name, e.g. 'taperratio=40', 'primtype=sphere', "
+                   "'interpolation image=Cubic' (repeatable)")
+      ->allow_extra_args(false);
+  bake->add_option("--module", o->module, "The filter module to load [beside the program]");
+  bake->add_option("-j,--jobs", o->jobs, "Pictures baked at once with several inputs [cores, at most 8]")
+      ->check(CLI::Range(1, 256));
+  bake->add_flag("-q,--quiet", o->quiet, "No progress bar or per-picture messages");
+  bake->add_flag("--timings", o->timings,
+                 "Print where the time went: decode, setup, filter (module and host), encode");
+  bake->add_flag("--no-progress", o->noProgress)->group("");
+  bake->add_option("--cancel-after-polls", o->cancelAfterPolls)->group("")->check(CLI::Range(1, INT32_MAX));
+
+  bake->footer(
+      "Examples:\n"
+      "  orbisfold bake photo.png -o texture.png --type sphere --resample bicubic\n"
+      "  orbisfold bake can.jpg -o label.png --subdivide 3 --wrap --resample bilinear\n"
+      "  orbisfold bake cone.tif -o cone_template.tif --taper 40 --template\n"
+      "  orbisfold bake a.png b.png c.png -o textures/ --type globe -j 4\n"
+      "  orbisfold bake in.png -o out.png --type sphere --record run.json\n"
+      "  orbisfold bake other.png -o other_out.png --play run.json --param 'taperratio=40'\n"
+      "Exit codes: 0 success, 1 the run failed (nothing is written), 2 bad command line.");
+  return bake;
+}
+
+int RunBakeCommand(const BakeOptions& options) {
+  InstallCancelHandler();
+  if (options.inputs.size() > 1) return BakeMany(options);
+  const std::string& input = options.inputs.front();
+  std::string output = options.output;
+  if (IsFolder(output)) output = JoinPath(output, FileNameOf(input));
+  return BakeOne(options, input, output);
+}

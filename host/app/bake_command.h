@@ -1,0 +1,48 @@
+// The `bake` command: one picture in, one texture out, or several pictures
+// into a folder, each in a process of its own.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "host/app/run_parameters.h"
+
+// Exit codes of the command.
+enum : int {
+  kExitSuccess = 0,
+  kExitRunFailed = 1,  // a file could not be read or written, or the filter failed
+  kExitUsage = 2,      // the command line itself is wrong
+};
+
+struct BakeOptions {
+  std::vector<std::string> inputs;
+  std::string output;
+  ParameterChoices choices;
+  std::string selection;   // mask file; empty: none
+  std::string background;  // colour text; empty: white
+  std::string host = "full";
+  std::optional<int64_t> memory;
+  bool force = false;
+  int compression = -1;    // -1: fast
+  std::string record;      // action file to write
+  std::string play;        // action file to play
+  bool dialog = false;
+  std::vector<std::string> params;  // "name=value" by terminology names
+  std::string module;      // empty: the default module
+  int jobs = 0;            // 0: the core count, capped
+  bool quiet = false;
+  bool timings = false;
+  // Hidden, for tests and child processes.
+  bool noProgress = false;
+  int cancelAfterPolls = 0;
+};
+
+// Registers `bake` on `app`, filling `options` when it is parsed.
+CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* options);
+
+// Runs a parsed `bake` command and returns the exit code.
+int RunBakeCommand(const BakeOptions& options);

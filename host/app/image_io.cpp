@@ -1,0 +1,284 @@
+#include "host/app/image_io.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include <OpenImageIO/imageio.h>
+
+namespace {
+
+// The filter's rectangles are signed 16-bit, so no side may exceed this.
+constexpr int kMaxSide = 32767;
+// More planes than this do not fit the filter's per-pixel buffers.
+constexpr int kMaxPlanes = 64;
+
+// Attributes worth keeping from input to output.
+const char* const kCarriedAttributes[] = {
+    "oiio:ColorSpace", "oiio:Gamma",       "ICCProfile",      "XResolution",
+    "YResolution",     "ResolutionUnit",   "PixelAspectRatio", "Exif:ColorSpace",
+};
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+bool CheckFileExists(const std::string& path, const char* what, std::string* error) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) {
+    *error = "cannot read " + std::string(what) + " " + Quoted(path) + ": " + std::strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(status.st_mode)) {
+    *error = Quoted(path) + " is a folder, not a picture";
+    return false;
+  }
+  return true;
+}
+
+bool CheckSize(const std::string& path, const OIIO::ImageSpec& spec, std::string* error) {
+  if (spec.width <= 0 || spec.height <= 0 || spec.nchannels <= 0) {
+    *error = Quoted(path) + " has no pixels (" + std::to_string(spec.width) + " x " +
+             std::to_string(spec.height) + ", " + std::to_string(spec.nchannels) + " channels)";
+    return false;
+  }
+  if (spec.width > kMaxSide || spec.height > kMaxSide) {
+    *error = Quoted(path) + " is " + std::to_string(spec.width) + " x " +
+             std::to_string(spec.height) + " pixels; the filter handles at most " +
+             std::to_string(kMaxSide) + " pixels a side";
+    return false;
+  }
+  if (spec.depth > 1) {
+    *error = Quoted(path) + " is a volume of " + std::to_string(spec.depth) + " slices, not a picture";
+    return false;
+  }
+  return true;
+}
+
+bool IsCmyk(const OIIO::ImageSpec& spec) {
+  const std::string space = spec.get_string_attribute("oiio:ColorSpace");
+  if (space == "CMYK" || spec.get_string_attribute("tiff:ColorSpace") == "CMYK" ||
+      spec.get_string_attribute("jpeg:ColorSpace") == "CMYK")
+    return true;
+  return spec.nchannels >= 4 && spec.channelnames.size() >= 4 && spec.channelnames[0] == "C" &&
+         spec.channelnames[1] == "M" && spec.channelnames[2] == "Y" && spec.channelnames[3] == "K";
+}
+
+// Mode and planes of the document for the file's channels. A transparency
+// plane is recognised only as the last channel after the colour planes.
+void ChooseMode(const OIIO::ImageSpec& spec, Document* document) {
+  const int channels = spec.nchannels;
+  const bool lastIsAlpha =
+      spec.alpha_channel == channels - 1 ||
+      (!spec.channelnames.empty() && spec.channelnames.back() == "A");
+  document->hasTransparency = false;
+  if (IsCmyk(spec) && (channels == 4 || channels == 5)) {
+    document->imageMode = plugInModeCMYKColor;
+    document->colorPlanes = 4;
+    // The reader marks the K plane as alpha in a four-channel CMYK file.
+    document->hasTransparency = channels == 5;
+  } else if (channels == 1 || (channels == 2 && lastIsAlpha)) {
+    document->imageMode = plugInModeGrayScale;
+    document->colorPlanes = 1;
+    document->hasTransparency = channels == 2;
+  } else if (channels == 3 || (channels == 4 && lastIsAlpha)) {
+    document->imageMode = plugInModeRGBColor;
+    document->colorPlanes = 3;
+    document->hasTransparency = channels == 4;
+  } else {
+    document->imageMode = plugInModeMultichannel;
+    document->colorPlanes = int16_t(channels);
+  }
+}
+
+std::string ReaderError(OIIO::ImageInput* input) {
+  std::string message = input ? input->geterror() : OIIO::geterror();
+  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+  return message.empty() ? "unreadable data" : message;
+}
+
+std::unique_ptr<OIIO::ImageInput> OpenInput(const std::string& path, std::string* error) {
+  OIIO::ImageSpec config;
+  // Keep CMYK as CMYK, and colour values as the file stores them (no
+  // premultiplying by alpha), so the filter sees the file's own bytes.
+  config.attribute("oiio:RawColor", 1);
+  config.attribute("oiio:UnassociatedAlpha", 1);
+  auto input = OIIO::ImageInput::open(path, &config);
+  if (!input) *error = "cannot read " + Quoted(path) + ": " + ReaderError(nullptr);
+  return input;
+}
+
+std::string SampleKind(const OIIO::TypeDesc& format) {
+  if (format.is_floating_point()) return std::to_string(format.size() * 8) + "-bit float";
+  return std::to_string(format.size() * 8) + "-bit";
+}
+
+}  // namespace
+
+bool ReadPicture(const std::string& path, Document* document, PictureMetadata* metadata,
+                 std::vector<std::string>* warnings, std::string* error) {
+  if (!CheckFileExists(path, "the picture", error)) return false;
+  auto input = OpenInput(path, error);
+  if (!input) return false;
+  const OIIO::ImageSpec spec = input->spec();
+  if (!CheckSize(path, spec, error)) return false;
+  if (spec.nchannels > kMaxPlanes) {
+    *error = Quoted(path) + " has " + std::to_string(spec.nchannels) +
+             " channels; the filter handles at most " + std::to_string(kMaxPlanes);
+    return false;
+  }
+  bool mixedFormats = false;
+  for (const OIIO::TypeDesc& format : spec.channelformats)
+    mixedFormats = mixedFormats || format != OIIO::TypeDesc::UINT8;
+  if (spec.format != OIIO::TypeDesc::UINT8 || mixedFormats) {
+    warnings->push_back(Quoted(path) + " has " + SampleKind(spec.format) +
+                        " samples; they are converted to 8 bits");
+  }
+
+  ChooseMode(spec, document);
+  document->width = spec.width;
+  document->height = spec.height;
+  document->selection.clear();
+  document->floatingSelection = false;
+  document->pixels.resize(size_t(spec.width) * size_t(spec.height) * size_t(spec.nchannels));
+  // Read straight into the document's buffer: no copy of our own.
+  if (!input->read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc::UINT8, document->pixels.data())) {
+    *error = "cannot read " + Quoted(path) + ": " + ReaderError(input.get());
+    document->pixels.clear();
+    return false;
+  }
+  input->close();
+
+  metadata->formatName = input->format_name();
+  metadata->attributes.clear();
+  for (const char* name : kCarriedAttributes) {
+    const OIIO::ParamValue* value = spec.find_attribute(name);
+    if (value) metadata->attributes.push_back(*value);
+  }
+  // The raw-colour reader calls CMYK a colour space; the writer is told
+  // about CMYK separately.
+  if (document->imageMode == plugInModeCMYKColor) metadata->attributes.remove("oiio:ColorSpace");
+  return true;
+}
+
+bool ReadSelectionMask(const std::string& path, int32_t width, int32_t height,
+                       std::vector<uint8_t>* mask, std::string* error) {
+  if (!CheckFileExists(path, "the selection", error)) return false;
+  auto input = OpenInput(path, error);
+  if (!input) return false;
+  const OIIO::ImageSpec& spec = input->spec();
+  if (spec.width != width || spec.height != height) {
+    *error = "the selection " + Quoted(path) + " is " + std::to_string(spec.width) + " x " +
+             std::to_string(spec.height) + " pixels, the picture " + std::to_string(width) +
+             " x " + std::to_string(height);
+    return false;
+  }
+  mask->resize(size_t(width) * size_t(height));
+  if (!input->read_image(0, 0, 0, 1, OIIO::TypeDesc::UINT8, mask->data())) {
+    *error = "cannot read the selection " + Quoted(path) + ": " + ReaderError(input.get());
+    return false;
+  }
+  return true;
+}
+
+bool OutputFormatKnown(const std::string& path, std::string* error) {
+  auto output = OIIO::ImageOutput::create(path);
+  if (!output) {
+    *error = "cannot write " + Quoted(path) + ": no known picture format has its extension";
+    OIIO::geterror();  // drop the library's own message
+    return false;
+  }
+  return true;
+}
+
+bool CheckOutputFormat(const std::string& path, const Document& document,
+                       std::vector<std::string>* warnings, std::string* error) {
+  auto output = OIIO::ImageOutput::create(path);
+  if (!output) return OutputFormatKnown(path, error);
+  const std::string format = output->format_name();
+  if (document.imageMode == plugInModeCMYKColor && format != "tiff") {
+    *error = "the picture is CMYK and " + format + " cannot hold CMYK: write a .tif file";
+    return false;
+  }
+  if (document.planes() > 4 && format != "tiff" && format != "openexr" && format != "psd") {
+    *error = "the picture has " + std::to_string(document.planes()) + " planes and " + format +
+             " cannot hold them: write a .tif file";
+    return false;
+  }
+  if (document.hasTransparency && !output->supports("alpha")) {
+    warnings->push_back(format + " cannot hold transparency; the transparency plane is left out of " +
+                        Quoted(path));
+  }
+  return true;
+}
+
+namespace {
+
+std::vector<std::string> ChannelNames(const Document& document) {
+  std::vector<std::string> names;
+  switch (document.imageMode) {
+    case plugInModeGrayScale: names = {"Y"}; break;
+    case plugInModeRGBColor: names = {"R", "G", "B"}; break;
+    case plugInModeCMYKColor: names = {"C", "M", "Y", "K"}; break;
+    default:
+      for (int p = 0; p < document.colorPlanes; ++p) names.push_back("channel" + std::to_string(p));
+  }
+  if (document.hasTransparency) names.push_back("A");
+  return names;
+}
+
+}  // namespace
+
+bool WritePicture(const std::string& filePath, const std::string& formatPath,
+                  const Document& document, const PictureMetadata& metadata,
+                  const WriteSettings& settings, std::string* error) {
+  auto output = OIIO::ImageOutput::create(formatPath);
+  if (!output) return OutputFormatKnown(formatPath, error);
+  const std::string format = output->format_name();
+
+  // Formats without alpha get the colour planes only.
+  const bool keepAlpha = document.hasTransparency && output->supports("alpha");
+  const int channels = document.colorPlanes + (keepAlpha ? 1 : 0);
+  OIIO::ImageSpec spec(document.width, document.height, channels, OIIO::TypeDesc::UINT8);
+  std::vector<std::string> names = ChannelNames(document);
+  names.resize(size_t(channels));
+  spec.channelnames = names;
+  spec.alpha_channel = keepAlpha ? channels - 1 : -1;
+  for (const OIIO::ParamValue& value : metadata.attributes) spec.attribute(value.name(), value.type(), value.data());
+  // The colour values are the file's own, not premultiplied: write them as
+  // they are.
+  spec.attribute("oiio:UnassociatedAlpha", 1);
+  if (document.imageMode == plugInModeCMYKColor) {
+    spec.attribute("tiff:ColorSpace", "CMYK");
+    spec.attribute("oiio:RawColor", 1);
+  }
+  if (format == "png") {
+    // Deflate level 1 without row filters is several times faster than the
+    // library's default and still shrinks flat texture areas well.
+    const int level = settings.compression >= 0 ? settings.compression : 1;
+    spec.attribute("png:compressionLevel", level);
+    // Filters cost time; they pay off only when asked for small files.
+    spec.attribute("png:filter", settings.compression >= 0 ? 0 : 8);
+  } else if (format == "tiff") {
+    const int level = settings.compression >= 0 ? settings.compression : 1;
+    spec.attribute("compression", level == 0 ? std::string("none") : "zip");
+    if (level > 0) spec.attribute("tiff:zipquality", level);
+  }
+
+  if (!output->open(filePath, spec)) {
+    *error = "cannot write " + Quoted(formatPath) + ": " + output->geterror();
+    return false;
+  }
+  const OIIO::stride_t pixelStride = OIIO::stride_t(document.planes());
+  if (!output->write_image(OIIO::TypeDesc::UINT8, document.pixels.data(), pixelStride)) {
+    *error = "cannot write " + Quoted(formatPath) + ": " + output->geterror();
+    output->close();
+    return false;
+  }
+  if (!output->close()) {
+    *error = "cannot write " + Quoted(formatPath) + ": " + output->geterror();
+    return false;
+  }
+  return true;
+}

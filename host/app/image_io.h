@@ -1,0 +1,50 @@
+// Picture files in and out through OpenImageIO, as the filter sees them:
+// 8-bit interleaved planes in a Document, with the metadata a texture
+// artist cares about (colour space, resolution, ICC profile) carried from
+// the input to the output.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <OpenImageIO/paramlist.h>
+
+#include "host/document.h"
+
+struct PictureMetadata {
+  OIIO::ParamValueList attributes;  // carried over to the output unchanged
+  std::string formatName;           // of the file read, e.g. "png"
+};
+
+// Reads a picture into `document` (mode, planes, transparency, pixels).
+// 16-bit and float samples are converted to 8 bits, with a warning.
+// False and a message for anything that cannot be filtered: missing file,
+// folder, unreadable or truncated data, no pixels, sides beyond 32767.
+bool ReadPicture(const std::string& path, Document* document, PictureMetadata* metadata,
+                 std::vector<std::string>* warnings, std::string* error);
+
+// Reads a selection mask: first channel, 8 bits, nonzero selected. It must
+// have the picture's size.
+bool ReadSelectionMask(const std::string& path, int32_t width, int32_t height,
+                       std::vector<uint8_t>* mask, std::string* error);
+
+// Whether `path`'s extension names a format we can write. Cheap; used to
+// refuse a run before any work is done.
+bool OutputFormatKnown(const std::string& path, std::string* error);
+
+// Whether a picture like `document` can be stored in the format of `path`
+// (CMYK needs TIFF, a transparency plane is dropped by formats without
+// alpha, with a warning).
+bool CheckOutputFormat(const std::string& path, const Document& document,
+                       std::vector<std::string>* warnings, std::string* error);
+
+struct WriteSettings {
+  int compression = -1;  // PNG/TIFF zip level 0..9; -1: fast
+};
+
+// Writes `document` to `filePath` in the format that `formatPath`'s
+// extension names (they differ when writing to a temporary file).
+bool WritePicture(const std::string& filePath, const std::string& formatPath,
+                  const Document& document, const PictureMetadata& metadata,
+                  const WriteSettings& settings, std::string* error);

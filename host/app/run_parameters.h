@@ -1,0 +1,41 @@
+// The filter parameters a command line gives, and the descriptor that hands
+// them to the module. Only what the user gave becomes a key, so everything
+// else keeps the value the module already holds (its defaults on a first
+// run, or what a played action file set).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "host/descriptor.h"
+
+// Keys and enumeration types of the module's scripting parameters.
+enum : DescriptorKeyID {
+  kKeyPrimType = FourCharCode("priM"),
+  kKeySubdivide = FourCharCode("subD"),
+  kKeyTaperRatio = FourCharCode("tapE"),
+  kKeyMakeTemplate = FourCharCode("makT"),
+  kKeyEntireImage = FourCharCode("entI"),
+  kKeyInterpolation = FourCharCode("intM"),
+  kKeyInterpolationWrap = FourCharCode("intW"),
+};
+enum : DescriptorEnumTypeID {
+  kEnumPrimType = FourCharCode("mooD"),
+  kEnumInterpolation = FourCharCode("mooI"),
+};
+
+struct ParameterChoices {
+  std::optional<uint32_t> primType;       // 'moD0' ... 'moD2'
+  std::optional<int32_t> subdivide;       // 1..24
+  std::optional<int32_t> taperRatio;      // 0..100
+  std::optional<uint32_t> interpolation;  // 'moI0' ... 'moI2'
+  std::optional<bool> wrap;
+  std::optional<bool> makeTemplate;
+  std::optional<bool> entireImage;
+};
+
+// Replaces the item with the same key, or appends it.
+void SetDescriptorItem(Descriptor* descriptor, const DescriptorItem& item);
+
+// Writes every given choice into the descriptor, replacing played keys.
+void ApplyChoices(const ParameterChoices& choices, Descriptor* descriptor);
