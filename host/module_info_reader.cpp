@@ -51,7 +51,22 @@ bool ReadLoadedModuleInfo(void* instance, PluginProperties* properties, Terminol
          ParseTerminology(data, size, terminology, error);
 }
 
+bool DeclaredEntryPoint(void* instance, std::string* name, std::string* error) {
+  HMODULE module = static_cast<HMODULE>(instance);
+  *name = kDefaultEntryPointName;
+  if (!module || !FindResourceA(module, MAKEINTRESOURCEA(kPropertyListResourceID),
+                                kPropertyListResourceType)) {
+    return true;
+  }
+  PluginProperties properties;
+  if (!ReadLoadedModuleInfo(module, &properties, nullptr, error)) return false;
+  if (!properties.entryPoint.empty()) *name = properties.entryPoint;
+  return true;
+}
+
 #ifdef _WIN32
+
+void* LoadedModuleInstance(const std::string& path) { return GetModuleHandleA(path.c_str()); }
 
 bool ReadModuleInfo(const std::string& modulePath, PluginProperties* properties,
                     Terminology* terminology, std::string* error) {
@@ -69,6 +84,15 @@ bool ReadModuleInfo(const std::string& modulePath, PluginProperties* properties,
 
 #else
 
+void* LoadedModuleInstance(const std::string& path) {
+  HMODULE module = GetModuleHandleA(path.c_str());
+  if (!module) {
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved)) module = GetModuleHandleA(resolved);
+  }
+  return module;
+}
+
 bool ReadModuleInfo(const std::string& modulePath, PluginProperties* properties,
                     Terminology* terminology, std::string* error) {
   // Loading runs the module's start-up code, which registers its resources
@@ -79,11 +103,7 @@ bool ReadModuleInfo(const std::string& modulePath, PluginProperties* properties,
     if (error) *error = "cannot load " + modulePath + ": " + (why ? why : "unknown error");
     return false;
   }
-  HMODULE module = GetModuleHandleA(modulePath.c_str());
-  if (!module) {
-    char resolved[PATH_MAX];
-    if (realpath(modulePath.c_str(), resolved)) module = GetModuleHandleA(resolved);
-  }
+  HMODULE module = static_cast<HMODULE>(LoadedModuleInstance(modulePath));
   bool ok = false;
   if (!module) {
     if (error) *error = "the module registered no resources";

@@ -3,13 +3,15 @@
 
 #include <dlfcn.h>
 
+#include "host/plugin_info.h"
+
 namespace {
 
-// The name under which the module exports its entry point. This is the one
-// place that decides it; reading the name from the module's property list
-// belongs here.
-std::string EntryPointName(void* /*library*/, const std::string& /*path*/) {
-  return "ENTRYPOINT";
+// The name under which the module exports its entry point: the one its
+// property list declares, "ENTRYPOINT" for a module without one. False
+// when the property list is malformed.
+bool EntryPointName(const std::string& path, std::string* name, std::string* error) {
+  return DeclaredEntryPoint(LoadedModuleInstance(path), name, error);
 }
 
 std::string LastLoaderError() {
@@ -29,7 +31,11 @@ std::unique_ptr<LoadedModule> LoadedModule::Load(const std::string& path, std::s
   void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library) return fail("cannot load plug-in module " + path + ": " + LastLoaderError());
 
-  std::string name = EntryPointName(library, path);
+  std::string name, why;
+  if (!EntryPointName(path, &name, &why)) {
+    dlclose(library);
+    return fail("plug-in module " + path + ": " + why);
+  }
   dlerror();
   void* symbol = dlsym(library, name.c_str());
   if (!symbol) {

@@ -127,3 +127,14 @@ bool ReadModuleInfo(const std::string& modulePath, PluginProperties* properties,
 // malformed.
 bool ReadLoadedModuleInfo(void* instance, PluginProperties* properties, Terminology* terminology,
                           std::string* error);
+
+// The module handle (HMODULE) of a library already loaded from `path`,
+// or null when the platform knows no module by that path.
+void* LoadedModuleInstance(const std::string& path);
+
+// The entry point name a loaded module declares in its property list, or
+// "ENTRYPOINT" when it has no property list (or one without the name).
+// False with a message when its property list is malformed.
+bool DeclaredEntryPoint(void* instance, std::string* name, std::string* error);
+
+constexpr const char* kDefaultEntryPointName = "ENTRYPOINT";
