@@ -1,0 +1,37 @@
+# Sourced by the other scripts: installs the Debian packages the build
+# needs, and only when one of them is missing.
+orbisfold_packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
+                    libopenimageio-dev openimageio-tools libcli11-dev nlohmann-json3-dev)
+
+install_missing_packages() {
+  local missing=()
+  local package
+  for package in "${orbisfold_packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$package")
+    fi
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    return 0
+  fi
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update
+  "${sudo[@]}" apt-get install -y "${missing[@]}"
+}
+
+# Parallel build jobs: ORBISFOLD_JOBS when set, else the processor count
+# capped at 6 so that a shared machine stays usable.
+build_jobs() {
+  if [ -n "${ORBISFOLD_JOBS:-}" ]; then
+    echo "$ORBISFOLD_JOBS"
+  else
+    local cores
+    cores=$(nproc 2>/dev/null || echo 2)
+    echo $(( cores < 6 ? cores : 6 ))
+  fi
+}
