@@ -12,7 +12,9 @@
 
 #include "platform/standin.h"
 #include "plugin/module_instance.h"
+#include "resources/plugin_properties.h"
 #include "resources/string_table.h"
+#include "resources/terminology.h"
 
 namespace {
 
@@ -24,6 +26,10 @@ const char kModuleAnchor = 0;
 // names are text or MAKEINTRESOURCEA numbers.
 std::vector<StandinResource> ModuleResourceTable() {
   return {
+      {"PIPL", MAKEINTRESOURCEA(kPiplResourceId), kPiplResource.data(),
+       static_cast<DWORD>(kPiplResource.size())},
+      {"AETE", MAKEINTRESOURCEA(kAeteResourceId), kAeteResource.data(),
+       static_cast<DWORD>(kAeteResource.size())},
   };
 }
 
