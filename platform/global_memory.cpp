@@ -31,9 +31,11 @@ std::mutex& TableMutex() {
   return mutex;
 }
 
+// Never destroyed: blocks may still be freed while the process exits, by
+// libraries whose own teardown runs after ours.
 std::unordered_map<HGLOBAL, GlobalBlock>& Table() {
-  static std::unordered_map<HGLOBAL, GlobalBlock> table;
-  return table;
+  static auto* table = new std::unordered_map<HGLOBAL, GlobalBlock>();
+  return *table;
 }
 
 // Injected failures: allocations still to let through, then allocations

@@ -35,9 +35,11 @@ std::mutex& RegistryMutex() {
   return mutex;
 }
 
+// Never destroyed: modules unregister themselves while the process exits,
+// possibly after this library's own teardown.
 std::list<RegisteredModule>& Registry() {
-  static std::list<RegisteredModule> registry;
-  return registry;
+  static auto* registry = new std::list<RegisteredModule>();
+  return *registry;
 }
 
 bool EqualIgnoringCase(const std::string& a, const std::string& b) {
