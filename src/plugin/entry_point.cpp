@@ -31,37 +31,39 @@ void DispatchSelector(int16_t selector, PluginGlobals* globals) {
   }
 }
 
-// Nothing may escape to the host: a failure of the language runtime ends
-// up in the result word like any other.
-void RunSelector(int16_t selector, PluginGlobals* globals) {
-  try {
-    DispatchSelector(selector, globals);
-  } catch (const std::bad_alloc&) {
-    gResult(globals) = memFullErr;
-  } catch (...) {
-    gResult(globals) = filterBadParameters;
-  }
-}
-
 }  // namespace
 
+// Nothing may escape to the host: a failure of the language runtime ends up
+// in the result word like any other failure.
 ORBISFOLD_EXPORT void ENTRYPOINT(int16_t selector, void* parameterBlock, intptr_t* data,
                                  int16_t* result) noexcept {
   // The about box needs no globals and leaves the result word alone.
   if (selector == filterSelectorAbout) {
-    DoAbout(static_cast<AboutRecord*>(parameterBlock));
+    try {
+      DoAbout(static_cast<AboutRecord*>(parameterBlock));
+    } catch (...) {
+      // The about selector has no result to report a failure in.
+    }
     return;
   }
 
   auto* filterRecord = static_cast<FilterRecord*>(parameterBlock);
-  PluginGlobals* globals = AcquireGlobals(result, filterRecord, filterRecord->handleProcs,
-                                          int32_t(sizeof(PluginGlobals)), data, InitGlobals);
-  if (!globals) {
+  PluginGlobals* globals = nullptr;
+  try {
+    globals = AcquireGlobals(result, filterRecord, filterRecord->handleProcs,
+                             int32_t(sizeof(PluginGlobals)), data, InitGlobals);
+    if (!globals) {
+      *result = memFullErr;
+      return;
+    }
+    DispatchSelector(selector, globals);
+  } catch (const std::bad_alloc&) {
     *result = memFullErr;
-    return;
+  } catch (...) {
+    *result = filterBadParameters;
   }
 
-  RunSelector(selector, globals);
-
-  if (*data != 0) HostUnlockHandle(filterRecord->handleProcs, reinterpret_cast<Handle>(*data));
+  if (globals && *data != 0) {
+    HostUnlockHandle(filterRecord->handleProcs, reinterpret_cast<Handle>(*data));
+  }
 }
