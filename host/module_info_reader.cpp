@@ -100,7 +100,8 @@ bool ReadModuleInfo(const std::string& modulePath, PluginProperties* properties,
   void* library = dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library) {
     const char* why = dlerror();
-    if (error) *error = "cannot load " + modulePath + ": " + (why ? why : "unknown error");
+    // The loader's message names the file already.
+    if (error) *error = std::string("cannot load plug-in module: ") + (why ? why : modulePath.c_str());
     return false;
   }
   HMODULE module = static_cast<HMODULE>(LoadedModuleInstance(modulePath));
