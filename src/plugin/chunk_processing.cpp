@@ -30,9 +30,9 @@ void SetBandColumns(FilterRecord* record, int16_t left, int16_t right) {
   record->maskRect.right = record->outRect.right = record->inRect.right = right;
 }
 
-// Rows per band as prepare chose them. A stored height below 1 (a record
-// that never saw a prepare selector) counts as 1, or no band would ever get
-// past the first.
+// Rows per band as prepare chose them. A stored height below 1, which
+// prepare never writes, counts as 1: otherwise no band would ever get past
+// the first and the run would never end.
 int16_t BandHeight(PluginGlobals* globals) {
   const int16_t rows = Parameters(globals)->gChunkRows;
   return rows > 0 ? rows : 1;

@@ -261,6 +261,20 @@ TEST(ContinuePath, BandEdgesNearTheLargestRowEndTheRun) {
   EXPECT_TRUE(host.RequestsEmpty());
 }
 
+TEST(Bands, AStoredBandHeightOfZeroStillEndsTheRunOnBothPaths) {
+  FakeFilterHost advancing(3, 4);
+  advancing.params.gChunkRows = 0;
+  StartWithAdvanceState(&advancing.globals);
+  EXPECT_EQ(advancing.requests.size(), 3u);
+  EXPECT_TRUE(advancing.RequestsEmpty());
+
+  FakeFilterHost continuing(3, 4);
+  continuing.params.gChunkRows = 0;
+  StartNoAdvanceState(&continuing.globals);
+  EXPECT_EQ(RunContinueLoop(continuing), 3);
+  EXPECT_TRUE(continuing.RequestsEmpty());
+}
+
 TEST(NextChunk, MovesAllThreeRequestsDownOneBand) {
   FakeFilterHost host(10, 10);
   host.record.filterRect = {0, 2, 10, 8};
