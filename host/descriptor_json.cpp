@@ -366,18 +366,7 @@ std::string SyntaxProblem(const json::parse_error& e) {
   return at == std::string::npos ? what : what.substr(at);
 }
 
-}  // namespace
-
-bool DescriptorToActionText(const Descriptor& d, std::string* text, std::string* error) {
-  json file = json::object();
-  file["format"] = kActionFormatName;
-  file["version"] = kActionFormatVersion;
-  if (!WriteItems(d.items, &file["descriptor"], error, "")) return false;
-  *text = file.dump(2) + "\n";
-  return true;
-}
-
-bool DescriptorFromActionText(const std::string& text, Descriptor* out, std::string* error) {
+bool ReadActionText(const std::string& text, Descriptor* out, std::string* error) {
   json file;
   try {
     file = json::parse(text);
@@ -414,4 +403,25 @@ bool DescriptorFromActionText(const std::string& text, Descriptor* out, std::str
   }
   if (error) *error = r.error;
   return false;
+}
+
+}  // namespace
+
+bool DescriptorToActionText(const Descriptor& d, std::string* text, std::string* error) {
+  json file = json::object();
+  file["format"] = kActionFormatName;
+  file["version"] = kActionFormatVersion;
+  if (!WriteItems(d.items, &file["descriptor"], error, "")) return false;
+  *text = file.dump(2) + "\n";
+  return true;
+}
+
+bool DescriptorFromActionText(const std::string& text, Descriptor* out, std::string* error) {
+  try {
+    return ReadActionText(text, out, error);
+  } catch (const json::exception& e) {
+    // Reading checks every type before converting; this is the last guard.
+    if (error) *error = std::string("unreadable content: ") + e.what();
+    return false;
+  }
 }

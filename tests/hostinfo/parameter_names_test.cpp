@@ -48,8 +48,12 @@ TEST(ParameterNames, ResolvesNamesAndValuesThroughTheTerminology) {
     const DescriptorItem& item = d.items[0];
     EXPECT_EQ(DisplayFourCharCode(item.key), c.key) << c.assignment;
     EXPECT_EQ(item.type, c.type) << c.assignment;
-    if (c.type == typeInteger) EXPECT_EQ(item.integer, c.integer) << c.assignment;
-    if (c.type == typeBoolean) EXPECT_EQ(item.boolean, c.boolean) << c.assignment;
+    if (c.type == typeInteger) {
+      EXPECT_EQ(item.integer, c.integer) << c.assignment;
+    }
+    if (c.type == typeBoolean) {
+      EXPECT_EQ(item.boolean, c.boolean) << c.assignment;
+    }
     if (c.type == typeEnumerated) {
       EXPECT_EQ(DisplayFourCharCode(item.enumType), c.enumType) << c.assignment;
       EXPECT_EQ(DisplayFourCharCode(item.enumValue), c.enumValue) << c.assignment;
