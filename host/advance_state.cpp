@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -139,13 +140,20 @@ OSErr DeliverRequest(DeliveryState* state, FilterRecord* record) {
 
   const Fixed inputRate = state->ignoreRates ? kFullRate : request.inputRate;
   const Fixed maskRate = state->ignoreRates ? kFullRate : request.maskRate;
-  Fill(&state->inBuffer, state->source, request.inRect, inputRate, request.inLoPlane,
-       request.inHiPlane, request.inputPadding, &record->inData, &record->inRowBytes);
-  // The output of a reduced request (a preview) is reduced like its input.
-  Fill(&state->outBuffer, state->destination, request.outRect, inputRate, request.outLoPlane,
-       request.outHiPlane, request.outputPadding, &record->outData, &record->outRowBytes);
-  Fill(&state->maskBuffer, state->selection, request.maskRect, maskRate, 0, 0,
-       request.maskPadding, &record->maskData, &record->maskRowBytes);
+  try {
+    Fill(&state->inBuffer, state->source, request.inRect, inputRate, request.inLoPlane,
+         request.inHiPlane, request.inputPadding, &record->inData, &record->inRowBytes);
+    // The output of a reduced request (a preview) is reduced like its input.
+    Fill(&state->outBuffer, state->destination, request.outRect, inputRate, request.outLoPlane,
+         request.outHiPlane, request.outputPadding, &record->outData, &record->outRowBytes);
+    Fill(&state->maskBuffer, state->selection, request.maskRect, maskRate, 0, 0,
+         request.maskPadding, &record->maskData, &record->maskRowBytes);
+  } catch (const std::bad_alloc&) {
+    // Called from inside the module: report, never throw.
+    record->inData = record->outData = record->maskData = nullptr;
+    record->inRowBytes = record->outRowBytes = record->maskRowBytes = 0;
+    return memFullErr;
+  }
 
   state->delivered = request;
   // Only full-size output goes back into the picture; a preview's output is

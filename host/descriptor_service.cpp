@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "host/module_loader.h"
 
@@ -429,20 +430,55 @@ OSErr PI_CALL CloseWrite(PIWriteDescriptor token, PIDescriptorHandle* out) {
   return noErr;
 }
 
+// No exception may cross into the module: a procedure that runs out of
+// memory answers memFullErr (or no token, or no key) instead.
+template <typename R>
+R FailureOf() {
+  if constexpr (std::is_same_v<R, OSErr>) {
+    return memFullErr;
+  } else {
+    return R{};
+  }
+}
+
+template <auto Proc>
+struct Guarded;
+
+template <typename R, typename... Args, R (*Proc)(Args...)>
+struct Guarded<Proc> {
+  static R PI_CALL Call(Args... args) noexcept {
+    try {
+      return Proc(args...);
+    } catch (...) {
+      return FailureOf<R>();
+    }
+  }
+};
+
 }  // namespace
 
 const ReadDescriptorProcs& StandardReadDescriptorProcs() {
   static const ReadDescriptorProcs procs = {
-      0,          kCurrentReadDescriptorProcsCount,
-      OpenRead,   CloseRead,
-      GetKey,     GetInteger,
-      GetFloat,   GetUnitFloat,
-      GetBoolean, GetText,
-      GetAlias,   GetEnumerated,
-      GetClass,   GetSimpleReference,
-      GetObject,  GetCount,
-      GetString,  GetPinnedInteger,
-      GetPinnedFloat, GetPinnedUnitFloat,
+      0,
+      kCurrentReadDescriptorProcsCount,
+      Guarded<OpenRead>::Call,
+      Guarded<CloseRead>::Call,
+      Guarded<GetKey>::Call,
+      Guarded<GetInteger>::Call,
+      Guarded<GetFloat>::Call,
+      Guarded<GetUnitFloat>::Call,
+      Guarded<GetBoolean>::Call,
+      Guarded<GetText>::Call,
+      Guarded<GetAlias>::Call,
+      Guarded<GetEnumerated>::Call,
+      Guarded<GetClass>::Call,
+      Guarded<GetSimpleReference>::Call,
+      Guarded<GetObject>::Call,
+      Guarded<GetCount>::Call,
+      Guarded<GetString>::Call,
+      Guarded<GetPinnedInteger>::Call,
+      Guarded<GetPinnedFloat>::Call,
+      Guarded<GetPinnedUnitFloat>::Call,
   };
   return procs;
 }
@@ -451,22 +487,22 @@ const WriteDescriptorProcs& StandardWriteDescriptorProcs() {
   static const WriteDescriptorProcs procs = {
       0,
       kCurrentWriteDescriptorProcsCount,
-      OpenWrite,
-      CloseWrite,
-      PutInteger,
-      PutFloat,
-      PutUnitFloat,
-      PutBoolean,
-      PutText,
-      PutAlias,
-      PutEnumerated,
-      PutClass,
-      PutSimpleReference,
-      PutObject,
-      PutCount,
-      PutString,
-      PutScopedClass,
-      PutScopedObject,
+      Guarded<OpenWrite>::Call,
+      Guarded<CloseWrite>::Call,
+      Guarded<PutInteger>::Call,
+      Guarded<PutFloat>::Call,
+      Guarded<PutUnitFloat>::Call,
+      Guarded<PutBoolean>::Call,
+      Guarded<PutText>::Call,
+      Guarded<PutAlias>::Call,
+      Guarded<PutEnumerated>::Call,
+      Guarded<PutClass>::Call,
+      Guarded<PutSimpleReference>::Call,
+      Guarded<PutObject>::Call,
+      Guarded<PutCount>::Call,
+      Guarded<PutString>::Call,
+      Guarded<PutScopedClass>::Call,
+      Guarded<PutScopedObject>::Call,
   };
   return procs;
 }

@@ -1,5 +1,7 @@
 #include "host/filter_run.h"
 
+#include <new>
+
 #include "host/advance_state.h"
 #include "host/filter_record_setup.h"
 #include "host/run_callbacks.h"
@@ -16,9 +18,7 @@ void Fail(RunResult* result, OSErr err, int16_t selector) {
   result->failedSelector = selector;
 }
 
-}  // namespace
-
-RunResult RunFilter(LoadedModule& module, Document& document, const RunOptions& options) {
+RunResult RunUnguarded(LoadedModule& module, Document& document, const RunOptions& options) {
   RunResult result;
   const OSErr documentErr = CheckDocument(document);
   if (documentErr != noErr) {
@@ -40,7 +40,13 @@ RunResult RunFilter(LoadedModule& module, Document& document, const RunOptions& 
   PIDescriptorParameters* descriptorParameters = service.parameters();
   if (descriptorParameters != nullptr) {
     descriptorParameters->playInfo = options.playInfo;
-    if (options.play) descriptorParameters->descriptor = service.NewDescriptorHandle(*options.play);
+    if (options.play) {
+      descriptorParameters->descriptor = service.NewDescriptorHandle(*options.play);
+      if (descriptorParameters->descriptor == nullptr) {
+        Fail(&result, memFullErr, -1);
+        return result;
+      }
+    }
   }
 
   PlatformData platformData = {};
@@ -115,4 +121,18 @@ RunResult RunFilter(LoadedModule& module, Document& document, const RunOptions& 
     result.recorded = service.TakeDescriptorField();
   }
   return result;
+}
+
+}  // namespace
+
+RunResult RunFilter(LoadedModule& module, Document& document, const RunOptions& options) {
+  try {
+    return RunUnguarded(module, document, options);
+  } catch (const std::bad_alloc&) {
+    // Mostly the copy of the source, made before the module is called: a
+    // picture too large for it is refused rather than thrown at the caller.
+    RunResult result;
+    Fail(&result, memFullErr, -1);
+    return result;
+  }
 }

@@ -35,8 +35,8 @@ class ScopedRunContext {
 
 // The callbacks, as set into the record. Outside a bound run they answer
 // harmlessly (no cancel, an error for advanceState).
-Boolean PI_CALL HostAbortProc();
-void PI_CALL HostProgressProc(int32_t done, int32_t total);
-OSErr PI_CALL HostAdvanceState();
+Boolean PI_CALL HostAbortProc() noexcept;
+void PI_CALL HostProgressProc(int32_t done, int32_t total) noexcept;
+OSErr PI_CALL HostAdvanceState() noexcept;
 OSErr PI_CALL HostDisplayPixels(const PSPixelMap* source, const VRect* srcRect, int32_t dstRow,
-                                int32_t dstCol, void* platformContext);
+                                int32_t dstCol, void* platformContext) noexcept;
