@@ -4,15 +4,45 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
-#include <system_error>
 
-#include <filesystem>
-
-#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
 
 namespace {
+
+// Creates `path` for writing, failing when anything of that name exists.
+std::FILE* CreateNewFile(const std::string& path) {
+#ifdef _WIN32
+  const int fd = _open(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+  return fd < 0 ? nullptr : _fdopen(fd, "wb");
+#else
+  const int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+  std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "wb");
+  if (fd >= 0 && !file) close(fd);
+  return file;
+#endif
+}
+
+// Moves the finished temporary over the target in one step.
+bool ReplaceFile(const std::string& from, const std::string& to, std::string* why) {
+#ifdef _WIN32
+  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return true;
+  }
+  *why = "cannot rename (error " + std::to_string(GetLastError()) + ")";
+  return false;
+#else
+  if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+  *why = std::strerror(errno);
+  return false;
+#endif
+}
 
 bool ReadWholeFile(const std::string& path, std::string* text, std::string* error) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -53,8 +83,8 @@ bool WriteActionFile(const std::string& path, const Descriptor& d, std::string* 
     return false;
   }
 
-  // A fresh temporary beside the target ("x": never an existing file), so
-  // the rename stays on one file system.
+  // A fresh temporary beside the target (never an existing file), so the
+  // rename stays on one file system.
   std::random_device random;
   std::string temporary;
   std::FILE* file = nullptr;
@@ -62,7 +92,7 @@ bool WriteActionFile(const std::string& path, const Descriptor& d, std::string* 
     char suffix[24];
     std::snprintf(suffix, sizeof suffix, ".%08x.tmp", unsigned(random()));
     temporary = path + suffix;
-    file = std::fopen(temporary.c_str(), "wbx");
+    file = CreateNewFile(temporary);
     if (!file && errno != EEXIST) break;
   }
   if (!file) {
@@ -74,15 +104,11 @@ bool WriteActionFile(const std::string& path, const Descriptor& d, std::string* 
 #ifndef _WIN32
   written = fsync(fileno(file)) == 0 && written;
 #endif
+  why = written ? "" : std::strerror(errno);
   written = std::fclose(file) == 0 && written;
-  std::error_code failure;
-  if (written) std::filesystem::rename(temporary, path, failure);
-  if (!written || failure) {
-    const std::string reason = failure ? failure.message() : std::string(std::strerror(errno));
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    if (error) *error = "cannot write " + path + ": " + reason;
-    return false;
-  }
-  return true;
+  if (written && ReplaceFile(temporary, path, &why)) return true;
+  if (why.empty()) why = std::strerror(errno);
+  std::remove(temporary.c_str());
+  if (error) *error = "cannot write " + path + ": " + why;
+  return false;
 }
