@@ -111,7 +111,7 @@ const TerminologyEnumeration* FindEnumeration(const Terminology& terminology, OS
 // Parse the bytes of a property list / a terminology resource. The bytes
 // come from a module file and may be anything: every length and count is
 // checked against the bytes there are. On failure false, with a message
-// in `error` (which may be null); `out` is then unspecified.
+// in `error` (which may be null); `out` then holds nothing useful.
 bool ParsePluginProperties(const uint8_t* data, size_t size, PluginProperties* out,
                            std::string* error);
 bool ParseTerminology(const uint8_t* data, size_t size, Terminology* out, std::string* error);
