@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -55,6 +56,12 @@ void PrintError(const std::string& message) { std::fprintf(stderr, "orbisfold: e
 void PrintWarning(const std::string& message) { std::fprintf(stderr, "orbisfold: warning: %s\n", message.c_str()); }
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+// Option values are matched without regard to case.
+std::string Lower(std::string text) {
+  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
 
 bool IsFolder(const std::string& path) {
   struct stat status;
@@ -138,13 +145,13 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
   std::string error;
   std::vector<std::string> warnings;
 
-  if (!OutputFormatKnown(output, &error)) {
-    PrintError(error);
-    return kExitUsage;
-  }
   if (!CheckOutputPath(output, input, options.force, &error)) {
     PrintError(error);
     return kExitRunFailed;
+  }
+  if (!OutputFormatKnown(output, &error)) {
+    PrintError(error);
+    return kExitUsage;
   }
   std::vector<uint8_t> background;
   if (!options.background.empty() && !ParseColorText(options.background, &background, &error)) {
@@ -195,7 +202,7 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
   }
 
   RunOptions run;
-  run.personality = kHosts.at(options.host);
+  run.personality = kHosts.at(Lower(options.host));
   if (options.memory) run.maxSpace = int32_t(*options.memory);
   run.play = descriptor;
   run.playInfo = options.dialog ? plugInDialogDisplay : plugInDialogDontDisplay;
@@ -215,7 +222,7 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
     return kExitRunFailed;
   }
   if (CancelRequested()) {
-    PrintError("cancelled; nothing was written");
+    PrintError("cancelled: " + DescribeResult(userCanceledErr) + "; nothing was written");
     return kExitRunFailed;
   }
 
@@ -231,7 +238,7 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
     return kExitRunFailed;
   }
   if (CancelRequested()) {
-    PrintError("cancelled; nothing was written");
+    PrintError("cancelled: " + DescribeResult(userCanceledErr) + "; nothing was written");
     return kExitRunFailed;
   }
   if (!temporary.Commit(options.force, &error)) {
@@ -341,7 +348,7 @@ CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
       ->required();
 
   bake->add_option_function<std::string>(
-          "--type", [o](const std::string& v) { o->choices.primType = kPrimTypes.at(v); },
+          "--type", [o](const std::string& v) { o->choices.primType = kPrimTypes.at(Lower(v)); },
           "Bake type: cylinder (a cone with --taper below 100), sphere or globe [cylinder]")
       ->check(CLI::IsMember(KeysOf(kPrimTypes), CLI::ignore_case));
   bake->add_option_function<int32_t>(
@@ -353,7 +360,7 @@ CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
           "Taper ratio of the cylinder in percent, 0 to 100; below 100 bakes a cone [100]")
       ->check(CLI::Range(0, 100));
   bake->add_option_function<std::string>(
-          "--resample", [o](const std::string& v) { o->choices.interpolation = kResamplings.at(v); },
+          "--resample", [o](const std::string& v) { o->choices.interpolation = kResamplings.at(Lower(v)); },
           "Resampling: none, bilinear or bicubic [none]")
       ->check(CLI::IsMember(KeysOf(kResamplings), CLI::ignore_case));
   bake->add_flag_function(

@@ -1,0 +1,106 @@
+// A bake through the command (file decoding, the host, the loaded module,
+// file encoding) gives exactly the bytes of the engine called directly on
+// the same pixels in one chunk.
+#include <string>
+#include <vector>
+
+#include "cli/cli_support.h"
+#include "cli/direct_bake.h"
+
+namespace {
+
+struct IdentityCase {
+  const char* reason;
+  int channels;
+  std::vector<std::string> options;
+  DirectBakeSettings settings;
+  bool withMask;
+};
+
+DirectBakeSettings Settings(uint32_t primType, int16_t subdivide, int16_t taper, uint32_t interpolation,
+                            bool wrap, bool makeTemplate) {
+  DirectBakeSettings s;
+  s.primType = primType;
+  s.subdivide = subdivide;
+  s.taperRatio = taper;
+  s.interpolation = interpolation;
+  s.wrap = wrap;
+  s.makeTemplate = makeTemplate;
+  return s;
+}
+
+class EngineIdentityTest : public CliTest {};
+
+TEST_F(EngineIdentityTest, CommandBakeMatchesTheEngineByteForByte) {
+  DirectBakeSettings redBackground = Settings(primtypeCylinder, 2, 60, 0, false, true);
+  redBackground.backColor[0] = 255;
+  redBackground.backColor[1] = 0;
+  redBackground.backColor[2] = 0;
+  DirectBakeSettings grayBackground = Settings(primtypeGlobe, 1, 100, 0, false, true);
+  grayBackground.backColor[0] = 90;
+  DirectBakeSettings masked = Settings(primtypeSphere, 1, 100, interpolationBilinear, false, false);
+  DirectBakeSettings maskedEntire = masked;
+  maskedEntire.entireImage = true;
+
+  const std::vector<IdentityCase> cases = {
+      {"defaults: a plain cylinder", 3, {}, Settings(primtypeCylinder, 1, 100, 0, false, false), false},
+      {"cylinder, segments, bicubic, wrap", 3,
+       {"--subdivide", "3", "--resample", "bicubic", "--wrap"},
+       Settings(primtypeCylinder, 3, 100, interpolationBicubic, true, false), false},
+      {"cone, bilinear", 3, {"--taper", "40", "--resample", "bilinear"},
+       Settings(primtypeCylinder, 1, 40, interpolationBilinear, false, false), false},
+      {"sphere, bilinear, RGBA", 4, {"--type", "sphere", "--resample", "bilinear"},
+       Settings(primtypeSphere, 1, 100, interpolationBilinear, false, false), false},
+      {"globe, bicubic, wrap, RGBA", 4, {"--type", "globe", "--resample", "bicubic", "--wrap"},
+       Settings(primtypeGlobe, 1, 100, interpolationBicubic, true, false), false},
+      {"gray sphere, 5 segments", 1, {"--type", "sphere", "--subdivide", "5"},
+       Settings(primtypeSphere, 5, 100, 0, false, false), false},
+      {"template on a red background", 3,
+       {"--template", "--subdivide", "2", "--taper", "60", "--background", "#FF0000"}, redBackground, false},
+      {"gray globe template on gray 90", 2, {"--template", "--type", "globe", "--background", "90"},
+       grayBackground, false},
+      {"selection protects unselected pixels", 3,
+       {"--type", "sphere", "--resample", "bilinear", "--selection", "mask.png"}, masked, true},
+      {"entire image ignores the selection", 3,
+       {"--type", "sphere", "--resample", "bilinear", "--selection", "mask.png", "--entire-image"},
+       maskedEntire, true},
+  };
+
+  const int width = 97, height = 61;
+  // A selection touching all four borders, so its bounds are the picture.
+  Picture mask{width, height, 1, std::vector<uint8_t>(size_t(width) * height), {}, {}};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) mask.pixels[size_t(y) * width + x] = (x + y) % 3 != 0 ? 200 : 0;
+  WritePicture(Path("mask.png"), mask);
+
+  for (const IdentityCase& c : cases) {
+    const Picture source = PatternPicture(width, height, c.channels);
+    const std::string input = "in" + std::to_string(c.channels) + ".png";
+    WritePicture(Path(input), source);
+    std::vector<std::string> arguments = {"bake", input, "-o", "out.png", "--force"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const CliResult result = Run(arguments);
+    ASSERT_EQ(result.exitCode, 0) << c.reason << "\n" << result.err;
+
+    const int16_t mode = c.channels <= 2 ? plugInModeGrayScale : plugInModeRGBColor;
+    OSErr engineResult = -1;
+    const std::vector<uint8_t> expected =
+        DirectBake(source.pixels, width, height, int16_t(c.channels), mode, c.settings,
+                   c.withMask ? mask.pixels.data() : nullptr, &engineResult);
+    ASSERT_EQ(engineResult, noErr) << c.reason;
+    const Picture baked = ReadPicture(Path("out.png"));
+    ASSERT_EQ(baked.pixels.size(), expected.size()) << c.reason;
+    size_t firstDifference = 0;
+    while (firstDifference < expected.size() && baked.pixels[firstDifference] == expected[firstDifference])
+      ++firstDifference;
+    if (firstDifference < expected.size()) {
+      const size_t pixel = firstDifference / size_t(c.channels);
+      ADD_FAILURE() << c.reason << ": first difference at row " << pixel / width << ", column "
+                    << pixel % width << ", plane " << firstDifference % size_t(c.channels) << ": command "
+                    << int(baked.pixels[firstDifference]) << ", engine " << int(expected[firstDifference]);
+    }
+    EXPECT_NE(expected, source.pixels) << c.reason << ": the case bakes nothing";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// Command-line validation: every bad value is refused with exit code 2 and
+// a message naming the option, before any file is touched.
+#include <string>
+#include <vector>
+
+#include "cli/cli_support.h"
+
+namespace {
+
+struct UsageCase {
+  const char* reason;
+  std::vector<std::string> arguments;
+  const char* expectedInMessage;
+};
+
+class OptionsTest : public CliTest {};
+
+TEST_F(OptionsTest, BadCommandLinesExitWithUsageCode) {
+  WritePicture(Path("in.png"), PatternPicture(12, 8, 3));
+  const std::vector<UsageCase> cases = {
+      {"no subcommand", {}, "subcommand"},
+      {"unknown subcommand", {"squash", "in.png"}, "subcommand"},
+      {"no output", {"bake", "in.png"}, "--output"},
+      {"no input", {"bake", "-o", "out.png"}, "inputs"},
+      {"unknown option", {"bake", "in.png", "-o", "out.png", "--shape", "cube"}, "--shape"},
+      {"unknown bake type", {"bake", "in.png", "-o", "out.png", "--type", "cube"}, "--type"},
+      {"subdivide below range", {"bake", "in.png", "-o", "out.png", "--subdivide", "0"}, "--subdivide"},
+      {"subdivide above range", {"bake", "in.png", "-o", "out.png", "--subdivide", "25"}, "--subdivide"},
+      {"subdivide not a number", {"bake", "in.png", "-o", "out.png", "--subdivide", "three"}, "--subdivide"},
+      {"taper above range", {"bake", "in.png", "-o", "out.png", "--taper", "101"}, "--taper"},
+      {"taper negative", {"bake", "in.png", "-o", "out.png", "--taper", "-1"}, "--taper"},
+      {"unknown resampling", {"bake", "in.png", "-o", "out.png", "--resample", "cubic"}, "--resample"},
+      {"unknown host", {"bake", "in.png", "-o", "out.png", "--host", "paint"}, "--host"},
+      {"memory zero", {"bake", "in.png", "-o", "out.png", "--memory", "0"}, "--memory"},
+      {"memory beyond int32", {"bake", "in.png", "-o", "out.png", "--memory", "3GB"}, "--memory"},
+      {"compression above 9", {"bake", "in.png", "-o", "out.png", "--compression", "10"}, "--compression"},
+      {"jobs zero", {"bake", "in.png", "-o", "out.png", "-j", "0"}, "--jobs"},
+      {"background bad syntax", {"bake", "in.png", "-o", "out.png", "--background", "red"}, "--background"},
+      {"background short hex", {"bake", "in.png", "-o", "out.png", "--background", "#FFF"}, "--background"},
+      {"background byte too big", {"bake", "in.png", "-o", "out.png", "--background", "0,256,0"}, "--background"},
+      {"background count for RGB", {"bake", "in.png", "-o", "out.png", "--background", "10,20"}, "colour plane"},
+      {"unknown output format", {"bake", "in.png", "-o", "out.nosuchformat"}, "out.nosuchformat"},
+  };
+  for (const UsageCase& c : cases) {
+    const CliResult result = Run(c.arguments);
+    EXPECT_EQ(result.exitCode, 2) << c.reason << "\n" << result.err;
+    EXPECT_NE(result.err.find(c.expectedInMessage), std::string::npos)
+        << c.reason << ": message was\n" << result.err;
+    EXPECT_FALSE(FileExists(Path("out.png"))) << c.reason;
+  }
+}
+
+TEST_F(OptionsTest, HelpAndVersionSucceed) {
+  const CliResult help = Run({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("Examples"), std::string::npos);
+  const CliResult bakeHelp = Run({"bake", "--help"});
+  EXPECT_EQ(bakeHelp.exitCode, 0);
+  EXPECT_NE(bakeHelp.out.find("--subdivide"), std::string::npos);
+  EXPECT_NE(bakeHelp.out.find("Examples"), std::string::npos);
+  // Test-only options stay out of the help.
+  EXPECT_EQ(bakeHelp.out.find("--cancel-after-polls"), std::string::npos);
+  const CliResult version = Run({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_NE(version.out.find("orbisfold"), std::string::npos);
+}
+
+TEST_F(OptionsTest, ValuesAreAcceptedCaseInsensitivelyAndWithSizeSuffixes) {
+  WritePicture(Path("in.png"), PatternPicture(12, 8, 3));
+  const CliResult result = Run({"bake", "in.png", "-o", "out.png", "--type", "Sphere", "--resample",
+                                "BILINEAR", "--host", "Basic", "--memory", "1MB"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_TRUE(FileExists(Path("out.png")));
+}
+
+}  // namespace
