@@ -40,9 +40,11 @@ void ExpectRecorded(const std::optional<Descriptor>& recorded, const Params& p) 
 }
 
 TEST(Scripting, FinishRecordsTheSevenKeysInOrder) {
+  const int handlesBefore = LiveHostHandles();
   Document picture = Picture(20, 16);
   const RunResult r = Bake(picture, NonDefault());
   ASSERT_EQ(r.result, noErr);
+  EXPECT_EQ(LiveHostHandles(), handlesBefore) << "played and recorded descriptors are released";
   ExpectRecorded(r.recorded, NonDefault());
   EXPECT_EQ(r.recordInfo, plugInDialogOptional);
 }
@@ -170,6 +172,7 @@ TEST(Scripting, UnusableServicesAreLeftAlone) {
                                        DescriptorServiceOffer::WrongVersion,
                                        DescriptorServiceOffer::Short}) {
     SCOPED_TRACE(int(offer));
+    const int handlesBefore = LiveHostHandles();
     Document picture = Picture(20, 16);
     RunOptions options;
     options.descriptorService = offer;
@@ -178,6 +181,7 @@ TEST(Scripting, UnusableServicesAreLeftAlone) {
     const RunResult r = Bake(picture, sphere, HostPersonality::Full, options);
     ASSERT_EQ(r.result, noErr);
     EXPECT_FALSE(r.recorded.has_value());
+    EXPECT_EQ(LiveHostHandles(), handlesBefore) << "the unread descriptor was taken back";
     Document defaults = Picture(20, 16);
     ASSERT_EQ(Bake(defaults, Params{}).result, noErr);
     EXPECT_EQ(picture.pixels, defaults.pixels) << "the played sphere was not applied";
