@@ -20,10 +20,7 @@
 #include "host/app/result_names.h"
 #include "host/filter_run.h"
 #include "host/module_loader.h"
-#if __has_include("host/parameter_names.h")
 #include "host/parameter_names.h"
-#define ORBISFOLD_HAVE_PARAMETER_NAMES 1
-#endif
 #include "host/plugin_info.h"
 #include "plugin/bake_parameters.h"
 
@@ -125,11 +122,7 @@ int BuildDescriptor(const BakeOptions& options, const std::string& modulePath, D
       return kExitRunFailed;
     }
     for (const std::string& assignment : options.params) {
-#ifdef ORBISFOLD_HAVE_PARAMETER_NAMES
       if (!ApplyNamedParameter(terminology, assignment, descriptor, &error)) {
-#else
-      if ((error = "parameter names are not available in this build"), true) {
-#endif
         PrintError("--param " + Quoted(assignment) + ": " + error);
         return kExitUsage;
       }

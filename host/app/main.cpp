@@ -7,10 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include "host/app/bake_command.h"
-#if __has_include("host/app/info_command.h")
 #include "host/app/info_command.h"
-#define ORBISFOLD_HAVE_INFO 1
-#endif
 
 #ifndef ORBISFOLD_VERSION
 #define ORBISFOLD_VERSION "0"
@@ -25,9 +22,7 @@ int Main(int argc, char** argv) {
   app.require_subcommand(1);
   BakeOptions bake;
   CLI::App* bakeCommand = AddBakeCommand(app, &bake);
-#ifdef ORBISFOLD_HAVE_INFO
   AddInfoCommand(app);
-#endif
   app.footer(
       "Examples:\n"
       "  orbisfold bake photo.png -o texture.png --type sphere --resample bicubic\n"
