@@ -1,0 +1,82 @@
+// Recorded runs: parameters saved with --record play back with --play to
+// the same texture and the same parameters; options and --param given with
+// --play override the played keys; --param resolves names through the
+// module's terminology.
+#include <string>
+#include <vector>
+
+#include "cli/cli_support.h"
+
+namespace {
+
+class ActionFileTest : public CliTest {
+ protected:
+  void SetUp() override {
+    CliTest::SetUp();
+    WritePicture(Path("in.png"), PatternPicture(80, 50, 3));
+  }
+  std::string Bake(const std::vector<std::string>& extra, const std::string& output) {
+    std::vector<std::string> arguments = {"bake", "in.png", "-o", output};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    const CliResult result = Run(arguments);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    return ReadFileBytes(Path(output));
+  }
+};
+
+TEST_F(ActionFileTest, RecordedRunPlaysBackToTheSameBytesAndParameters) {
+  const std::vector<std::string> nonDefault = {"--type", "globe", "--subdivide", "4", "--taper", "30",
+                                               "--resample", "bicubic", "--wrap"};
+  std::vector<std::string> recording = nonDefault;
+  recording.insert(recording.end(), {"--record", "run.json"});
+  const std::string recorded = Bake(recording, "recorded.png");
+  const std::string action = ReadFileBytes(Path("run.json"));
+  ASSERT_NE(action.find("\"moD2\""), std::string::npos) << action;
+  ASSERT_NE(action.find("\"moI2\""), std::string::npos) << action;
+
+  const std::string played = Bake({"--play", "run.json", "--record", "again.json"}, "played.png");
+  EXPECT_EQ(played, recorded);
+  EXPECT_EQ(ReadFileBytes(Path("again.json")), action);
+  // The defaults give something else, so the play really carried the
+  // parameters.
+  EXPECT_NE(Bake({}, "defaults.png"), recorded);
+}
+
+TEST_F(ActionFileTest, OptionsAndNamedParametersOverrideThePlayedKeys) {
+  Bake({"--type", "sphere", "--subdivide", "6", "--resample", "bilinear", "--record", "run.json"}, "a.png");
+  const std::string overridden =
+      Bake({"--play", "run.json", "--subdivide", "2", "--param", "interpolation image=None"}, "b.png");
+  const std::string direct = Bake({"--type", "sphere", "--subdivide", "2", "--resample", "none"}, "c.png");
+  EXPECT_EQ(overridden, direct);
+}
+
+TEST_F(ActionFileTest, NamedParametersMatchTheDedicatedOptions) {
+  const std::string byName = Bake({"--param", "primtype=sphere", "--param", "taperratio=40", "--param",
+                                   "interpolation image=Cubic", "--param", "Interpolation Border=on"},
+                                  "named.png");
+  const std::string byOption =
+      Bake({"--type", "sphere", "--taper", "40", "--resample", "bicubic", "--wrap"}, "options.png");
+  EXPECT_EQ(byName, byOption);
+
+  const CliResult unknown = Run({"bake", "in.png", "-o", "bad.png", "--param", "radius=3"});
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_NE(unknown.err.find("taperratio"), std::string::npos) << unknown.err;
+  const CliResult badValue = Run({"bake", "in.png", "-o", "bad.png", "--param", "primtype=cube"});
+  EXPECT_EQ(badValue.exitCode, 2);
+  EXPECT_FALSE(FileExists(Path("bad.png")));
+}
+
+TEST_F(ActionFileTest, OutOfRangeValueIsPinnedAndMalformedFileRefused) {
+  WriteFileBytes(Path("wild.json"),
+                 R"({"format": "orbisfold action", "version": 1, "descriptor": [
+                      {"key": "subD", "type": "long", "value": 300}]})");
+  EXPECT_EQ(Bake({"--play", "wild.json"}, "wild.png"), Bake({"--subdivide", "24"}, "max.png"));
+
+  WriteFileBytes(Path("broken.json"), "{\n  \"format\": \"orbisfold action\",\n  \"descriptor\": [\n}\n");
+  const CliResult broken = Run({"bake", "in.png", "-o", "broken.png", "--play", "broken.json"});
+  EXPECT_EQ(broken.exitCode, 1);
+  EXPECT_NE(broken.err.find("line 4"), std::string::npos) << broken.err;
+  EXPECT_FALSE(FileExists(Path("broken.png")));
+}
+
+}  // namespace
