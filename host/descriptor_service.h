@@ -40,6 +40,8 @@ struct DescriptorServiceFaults {
   OSErr pinnedIntegerError = noErr;  // nonzero: getPinnedIntegerProc fails, delivers nothing
 };
 
+// Services made on one thread nest: the one made last serves the opening
+// procedures until it is destroyed, and then the one before it again.
 class DescriptorService {
  public:
   explicit DescriptorService(DescriptorServiceOffer offer, DescriptorServiceFaults faults = {});

@@ -49,6 +49,19 @@ TEST(Scripting, FinishRecordsTheSevenKeysInOrder) {
   EXPECT_EQ(r.recordInfo, plugInDialogOptional);
 }
 
+// A host that asks for the parameters first and then plays a descriptor
+// without the dialog bakes with the descriptor's values.
+TEST(Scripting, ParametersSelectorThenPlayedDescriptor) {
+  Document asked = Picture(20, 16), plain = Picture(20, 16);
+  RunOptions options;
+  options.askParameters = true;
+  const RunResult r = Bake(asked, NonDefault(), HostPersonality::Full, options);
+  ASSERT_EQ(r.result, noErr);
+  ExpectRecorded(r.recorded, NonDefault());
+  ASSERT_EQ(Bake(plain, NonDefault()).result, noErr);
+  EXPECT_EQ(asked.pixels, plain.pixels);
+}
+
 // A descriptor with only 'subD' = 30 is pinned to 24 and leaves the rest
 // as the previous run of the session left it.
 TEST(Scripting, LoneSubdivideIsPinnedAndTheRestKept) {
