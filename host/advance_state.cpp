@@ -38,12 +38,45 @@ int64_t AreaBytes(const Rect& rect, int32_t planes) {
   return bytes;
 }
 
+// True when `rect` of planes lo..hi at `rate` is whole rows of `image`
+// inside it, in all its planes: then the image's own rows are the packed
+// buffer.
+bool ServedInPlace(const PlaneImage& image, const Rect& rect, Fixed rate, int32_t lo,
+                   int32_t hi) {
+  return rate == kFullRate && lo == 0 && hi == image.planes - 1 && rect.left == 0 &&
+         rect.right == image.width && rect.top >= 0 && rect.bottom <= image.height &&
+         !RectIsEmpty(rect);
+}
+
+uint8_t* RowsOf(const PlaneImage& image, int32_t top) {
+  return image.pixels + size_t(top) * size_t(image.width) * size_t(image.planes);
+}
+
+bool AnyRowWritten(const DeliveryState& state, const Rect& rect) {
+  for (int32_t y = rect.top; y < rect.bottom; ++y) {
+    if (state.rowsWritten[size_t(y)]) return true;
+  }
+  return false;
+}
+
+void MarkRowsWritten(DeliveryState* state, const Rect& rect) {
+  const int32_t top = std::max<int32_t>(rect.top, 0);
+  const int32_t bottom = std::min<int32_t>(rect.bottom, state->destination.height);
+  for (int32_t y = top; y < bottom; ++y) state->rowsWritten[size_t(y)] = true;
+}
+
 // Fills one delivered buffer (null for an empty rectangle).
 void Fill(std::vector<uint8_t>* buffer, const PlaneImage& image, const Rect& rect, Fixed rate,
-          int32_t lo, int32_t hi, int16_t padding, void** data, int32_t* rowBytes) {
+          int32_t lo, int32_t hi, int16_t padding, bool mayServeInPlace, void** data,
+          int32_t* rowBytes) {
   if (RectIsEmpty(rect) || image.pixels == nullptr) {
     *data = nullptr;
     *rowBytes = 0;
+    return;
+  }
+  if (mayServeInPlace && ServedInPlace(image, rect, rate, lo, hi)) {
+    *data = RowsOf(image, rect.top);
+    *rowBytes = image.width * image.planes;
     return;
   }
   const int32_t planes = hi - lo + 1;
@@ -70,6 +103,8 @@ void InitDeliveryState(DeliveryState* state, Document* document, std::vector<uin
                       document->width, document->height, 1};
   state->ignoreRates = ignoreRates;
   state->outputPending = false;
+  state->outputInPlace = false;
+  state->rowsWritten.assign(size_t(document->height), false);
 }
 
 HostRequest RequestOf(const FilterRecord& record) {
@@ -142,12 +177,22 @@ OSErr DeliverRequest(DeliveryState* state, FilterRecord* record) {
   const Fixed maskRate = state->ignoreRates ? kFullRate : request.maskRate;
   try {
     Fill(&state->inBuffer, state->source, request.inRect, inputRate, request.inLoPlane,
-         request.inHiPlane, request.inputPadding, &record->inData, &record->inRowBytes);
-    // The output of a reduced request (a preview) is reduced like its input.
+         request.inHiPlane, request.inputPadding, true, &record->inData, &record->inRowBytes);
+    // The output of a reduced request (a preview) is reduced like its input;
+    // it is for showing and must never land in the picture, so it always
+    // gets a buffer of its own, as does a band over rows that already hold
+    // output.
+    const bool outputInPlace =
+        request.inputRate == kFullRate &&
+        ServedInPlace(state->destination, request.outRect, kFullRate, request.outLoPlane,
+                      request.outHiPlane) &&
+        !AnyRowWritten(*state, request.outRect);
     Fill(&state->outBuffer, state->destination, request.outRect, inputRate, request.outLoPlane,
-         request.outHiPlane, request.outputPadding, &record->outData, &record->outRowBytes);
+         request.outHiPlane, request.outputPadding, outputInPlace, &record->outData,
+         &record->outRowBytes);
+    state->outputInPlace = outputInPlace;
     Fill(&state->maskBuffer, state->selection, request.maskRect, maskRate, 0, 0,
-         request.maskPadding, &record->maskData, &record->maskRowBytes);
+         request.maskPadding, true, &record->maskData, &record->maskRowBytes);
   } catch (const std::bad_alloc&) {
     // Called from inside the module: report, never throw.
     record->inData = record->outData = record->maskData = nullptr;
@@ -166,12 +211,26 @@ void WriteBackOutput(DeliveryState* state) {
   if (!state->outputPending) return;
   state->outputPending = false;
   const HostRequest& request = state->delivered;
-  const int32_t planes = request.outHiPlane - request.outLoPlane + 1;
-  StoreArea(state->destination, request.outRect, request.outLoPlane, request.outHiPlane,
-            state->outBuffer.data(), size_t(RectWidth(request.outRect)) * size_t(planes));
+  if (!state->outputInPlace) {
+    const int32_t planes = request.outHiPlane - request.outLoPlane + 1;
+    StoreArea(state->destination, request.outRect, request.outLoPlane, request.outHiPlane,
+              state->outBuffer.data(), size_t(RectWidth(request.outRect)) * size_t(planes));
+  }
+  MarkRowsWritten(state, request.outRect);
 }
 
-void DiscardOutput(DeliveryState* state) { state->outputPending = false; }
+void DiscardOutput(DeliveryState* state) {
+  if (!state->outputPending) return;
+  state->outputPending = false;
+  if (state->outputInPlace) {
+    // These rows held no output before the band: the source is what they held.
+    const Rect& rect = state->delivered.outRect;
+    const size_t offset = size_t(rect.top) * size_t(state->source.width) * size_t(state->source.planes);
+    const size_t bytes = size_t(RectHeight(rect)) * size_t(state->source.width) *
+                         size_t(state->source.planes);
+    std::memcpy(state->destination.pixels + offset, state->source.pixels + offset, bytes);
+  }
+}
 
 void CopyArea(const PlaneImage& image, const Rect& rect, Fixed rate, int32_t lo, int32_t hi,
               int16_t padding, uint8_t* out, size_t rowBytes) {

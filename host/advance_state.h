@@ -35,7 +35,14 @@ struct DeliveryState {
   std::vector<uint8_t> outBuffer;
   std::vector<uint8_t> maskBuffer;
   HostRequest delivered;       // what the buffers hold
-  bool outputPending = false;  // outBuffer is full-size output not yet written back
+  bool outputPending = false;  // full-size output not yet committed
+  // A band of whole rows inside the picture in all its planes is already
+  // packed in the picture itself: it is handed out in place, with no copy
+  // in and none back. An in-place output band is committed by marking its
+  // rows and dropped by restoring them from the source, which is exact
+  // because only rows that never held output are handed out in place.
+  bool outputInPlace = false;
+  std::vector<bool> rowsWritten;  // destination rows that hold committed output
 };
 
 // A view of the document's pixels and selection for a delivery state whose

@@ -1,5 +1,7 @@
 #include "host/run_callbacks.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
 
 namespace {
@@ -17,13 +19,15 @@ ScopedRunContext::ScopedRunContext(RunContext* context) : previous_(tCurrentRun)
 
 ScopedRunContext::~ScopedRunContext() { tCurrentRun = previous_; }
 
-Boolean PI_CALL HostAbortProc() noexcept {
-  RunContext* run = tCurrentRun;
-  if (run == nullptr) return 0;
-  const int64_t poll = ++run->abortPolls;
+namespace {
+
+// The polls that need a look: the fault's poll, the polls that ask the
+// cancel question, and every poll after a cancel.
+Boolean CheckAbort(RunContext* run, int64_t poll) {
   if (run->cancelled) return 1;
   const RunOptions& options = *run->options;
-  if (options.faults.cancelAtAbortPoll > 0 && poll >= options.faults.cancelAtAbortPoll) {
+  const int64_t faultPoll = options.faults.cancelAtAbortPoll;
+  if (faultPoll > 0 && poll >= faultPoll) {
     run->cancelled = true;
   } else if (options.cancelRequested && poll % kCancelPollStride == 1) {
     try {
@@ -33,7 +37,26 @@ Boolean PI_CALL HostAbortProc() noexcept {
       // cross into the module.
     }
   }
-  return run->cancelled ? 1 : 0;
+  if (run->cancelled) {
+    run->nextAbortCheck = 0;
+    return 1;
+  }
+  int64_t next = INT64_MAX;
+  if (options.cancelRequested) next = poll + kCancelPollStride - (poll - 1) % kCancelPollStride;
+  if (faultPoll > poll) next = std::min(next, faultPoll);
+  run->nextAbortCheck = next;
+  return 0;
+}
+
+}  // namespace
+
+// Called once per sample: every other poll is a count and a compare.
+Boolean PI_CALL HostAbortProc() noexcept {
+  RunContext* run = tCurrentRun;
+  if (run == nullptr) return 0;
+  const int64_t poll = ++run->abortPolls;
+  if (poll < run->nextAbortCheck) return 0;
+  return CheckAbort(run, poll);
 }
 
 void PI_CALL HostProgressProc(int32_t done, int32_t total) noexcept {

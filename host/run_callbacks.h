@@ -17,7 +17,8 @@ struct RunContext {
   RunResult* result = nullptr;
   DeliveryState delivery;
   int64_t abortPolls = 0;
-  bool cancelled = false;  // latched once abortProc reported a cancel
+  int64_t nextAbortCheck = 1;  // the next poll that needs more than a count
+  bool cancelled = false;      // latched once abortProc reported a cancel
 };
 
 // Makes `context` the run served on this thread until destroyed; restores

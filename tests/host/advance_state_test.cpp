@@ -182,6 +182,43 @@ TEST(AdvanceState, WritesBackThePreviousOutput) {
   EXPECT_EQ(At(s.record.outData, s.record.outRowBytes, 1, 0, 0, 0), 200);
 }
 
+// Whole rows in all planes are handed out in place; what the module writes
+// there is committed, or taken back when the band is dropped.
+TEST(AdvanceState, WholeRowsAreServedInPlace) {
+  Served s;
+  s.Request(Rect{2, 0, 4, kWidth});
+  ASSERT_EQ(DeliverRequest(&s.state, &s.record), noErr);
+  EXPECT_EQ(s.record.inData, s.source.data() + 2 * kWidth * kPlanes) << "input from the source";
+  EXPECT_EQ(s.record.outData, s.document.pixels.data() + 2 * kWidth * kPlanes);
+  EXPECT_EQ(s.record.inRowBytes, kWidth * kPlanes);
+  std::fill_n(static_cast<uint8_t*>(s.record.outData), 2 * kWidth * kPlanes, uint8_t(9));
+
+  // Dropped: the rows are the source again.
+  DiscardOutput(&s.state);
+  EXPECT_EQ(s.document.pixels, s.source);
+
+  // Committed, then a band over the same rows: that one gets a buffer of its
+  // own, so dropping it cannot lose the committed output.
+  ASSERT_EQ(DeliverRequest(&s.state, &s.record), noErr);
+  std::fill_n(static_cast<uint8_t*>(s.record.outData), 2 * kWidth * kPlanes, uint8_t(9));
+  WriteBackOutput(&s.state);
+  s.Request(Rect{3, 0, 5, kWidth});
+  ASSERT_EQ(DeliverRequest(&s.state, &s.record), noErr);
+  EXPECT_NE(s.record.outData, s.document.pixels.data() + 3 * kWidth * kPlanes);
+  EXPECT_EQ(At(s.record.outData, s.record.outRowBytes, kPlanes, 0, 0, 0), 9) << "row 3 holds output";
+  EXPECT_EQ(At(s.record.outData, s.record.outRowBytes, kPlanes, 1, 0, 0), Value(0, 4, 0));
+  std::fill_n(static_cast<uint8_t*>(s.record.outData), 2 * kWidth * kPlanes, uint8_t(1));
+  DiscardOutput(&s.state);
+  for (int32_t y = 0; y < kHeight; ++y)
+    EXPECT_EQ(*s.document.pixel(y, 5), y == 2 || y == 3 ? 9 : Value(5, y, 0)) << "row " << y;
+
+  // A band reaching below the picture is copied and padded, not served in place.
+  s.Request(Rect{4, 0, 7, kWidth});
+  ASSERT_EQ(DeliverRequest(&s.state, &s.record), noErr);
+  EXPECT_NE(s.record.inData, s.source.data() + 4 * kWidth * kPlanes);
+  EXPECT_EQ(At(s.record.inData, s.record.inRowBytes, kPlanes, 2, 0, 0), 255);
+}
+
 TEST(AdvanceState, RefusesRequestsItCannotServe) {
   struct Case {
     const char* what;
