@@ -1,9 +1,12 @@
 #include "bake/bake_routines.h"
+#include "bake/fast_bake.h"
 
 void BakeCylinder(PluginGlobals* globals, uint8_t reportProgress, int16_t expectedPlanes) {
-  BakeCylinderPlain(globals, reportProgress, expectedPlanes);
+  if (!BakeCylinderFast(globals, reportProgress, expectedPlanes))
+    BakeCylinderPlain(globals, reportProgress, expectedPlanes);
 }
 
 void MapEllipse(PluginGlobals* globals, uint8_t reportProgress, int16_t expectedPlanes) {
-  MapEllipsePlain(globals, reportProgress, expectedPlanes);
+  if (!MapEllipseFast(globals, reportProgress, expectedPlanes))
+    MapEllipsePlain(globals, reportProgress, expectedPlanes);
 }
