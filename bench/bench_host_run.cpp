@@ -36,8 +36,10 @@ Document& Picture() {
 
 Descriptor SphereBilinear() {
   Descriptor d;
-  d.items.push_back(EnumeratedItem(FourCharCode("priM"), FourCharCode("mooD"), FourCharCode("moD1")));
-  d.items.push_back(EnumeratedItem(FourCharCode("intM"), FourCharCode("mooI"), FourCharCode("moI1")));
+  d.items.push_back(
+      EnumeratedItem(FourCharCode("priM"), FourCharCode("mooD"), FourCharCode("moD1")));
+  d.items.push_back(
+      EnumeratedItem(FourCharCode("intM"), FourCharCode("mooI"), FourCharCode("moI1")));
   return d;
 }
 
@@ -59,8 +61,8 @@ void WholeRun(benchmark::State& state, HostPersonality personality) {
     if (result.result != noErr) state.SkipWithError("the run failed");
     benchmark::DoNotOptimize(document.pixels.data());
   }
-  state.counters["Mpx/s"] = benchmark::Counter(double(kSide) * kSide * double(state.iterations()) / 1e6,
-                                                benchmark::Counter::kIsRate);
+  state.counters["Mpx/s"] = benchmark::Counter(
+      double(kSide) * kSide * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
 // What the host adds to a run besides the engine: the copy of the source,
@@ -99,8 +101,12 @@ void AbortPolls(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * 4096);
 }
 
-BENCHMARK_CAPTURE(WholeRun, full, HostPersonality::Full)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(WholeRun, basic, HostPersonality::Basic)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(WholeRun, full, HostPersonality::Full)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(WholeRun, basic, HostPersonality::Basic)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(HostShare)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(AbortPolls);
 

@@ -41,8 +41,7 @@ int64_t AreaBytes(const Rect& rect, int32_t planes) {
 // True when `rect` of planes lo..hi at `rate` is whole rows of `image`
 // inside it, in all its planes: then the image's own rows are the packed
 // buffer.
-bool ServedInPlace(const PlaneImage& image, const Rect& rect, Fixed rate, int32_t lo,
-                   int32_t hi) {
+bool ServedInPlace(const PlaneImage& image, const Rect& rect, Fixed rate, int32_t lo, int32_t hi) {
   return rate == kFullRate && lo == 0 && hi == image.planes - 1 && rect.left == 0 &&
          rect.right == image.width && rect.top >= 0 && rect.bottom <= image.height &&
          !RectIsEmpty(rect);
@@ -128,8 +127,7 @@ HostRequest RequestOf(const FilterRecord& record) {
 bool RectIsEmpty(const Rect& rect) { return rect.bottom <= rect.top || rect.right <= rect.left; }
 
 bool RequestIsEmpty(const FilterRecord& record) {
-  return RectIsEmpty(record.inRect) && RectIsEmpty(record.outRect) &&
-         RectIsEmpty(record.maskRect);
+  return RectIsEmpty(record.inRect) && RectIsEmpty(record.outRect) && RectIsEmpty(record.maskRect);
 }
 
 OSErr CheckRequest(const DeliveryState& state, const HostRequest& request) {
@@ -182,11 +180,10 @@ OSErr DeliverRequest(DeliveryState* state, FilterRecord* record) {
     // it is for showing and must never land in the picture, so it always
     // gets a buffer of its own, as does a band over rows that already hold
     // output.
-    const bool outputInPlace =
-        request.inputRate == kFullRate &&
-        ServedInPlace(state->destination, request.outRect, kFullRate, request.outLoPlane,
-                      request.outHiPlane) &&
-        !AnyRowWritten(*state, request.outRect);
+    const bool outputInPlace = request.inputRate == kFullRate &&
+                               ServedInPlace(state->destination, request.outRect, kFullRate,
+                                             request.outLoPlane, request.outHiPlane) &&
+                               !AnyRowWritten(*state, request.outRect);
     Fill(&state->outBuffer, state->destination, request.outRect, inputRate, request.outLoPlane,
          request.outHiPlane, request.outputPadding, outputInPlace, &record->outData,
          &record->outRowBytes);
@@ -225,9 +222,10 @@ void DiscardOutput(DeliveryState* state) {
   if (state->outputInPlace) {
     // These rows held no output before the band: the source is what they held.
     const Rect& rect = state->delivered.outRect;
-    const size_t offset = size_t(rect.top) * size_t(state->source.width) * size_t(state->source.planes);
-    const size_t bytes = size_t(RectHeight(rect)) * size_t(state->source.width) *
-                         size_t(state->source.planes);
+    const size_t offset =
+        size_t(rect.top) * size_t(state->source.width) * size_t(state->source.planes);
+    const size_t bytes =
+        size_t(RectHeight(rect)) * size_t(state->source.width) * size_t(state->source.planes);
     std::memcpy(state->destination.pixels + offset, state->source.pixels + offset, bytes);
   }
 }
@@ -283,8 +281,8 @@ void CopyArea(const PlaneImage& image, const Rect& rect, Fixed rate, int32_t lo,
   }
 }
 
-void StoreArea(const PlaneImage& image, const Rect& rect, int32_t lo, int32_t hi,
-               const uint8_t* in, size_t rowBytes) {
+void StoreArea(const PlaneImage& image, const Rect& rect, int32_t lo, int32_t hi, const uint8_t* in,
+               size_t rowBytes) {
   const int32_t count = hi - lo + 1;
   const int32_t top = std::max<int32_t>(rect.top, 0);
   const int32_t bottom = std::min<int32_t>(rect.bottom, image.height);

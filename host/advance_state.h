@@ -75,5 +75,5 @@ void DiscardOutput(DeliveryState* state);
 void CopyArea(const PlaneImage& image, const Rect& rect, Fixed rate, int32_t lo, int32_t hi,
               int16_t padding, uint8_t* out, size_t rowBytes);
 // Writes `rect` of planes lo..hi from `in` back into `image`, clipped to it.
-void StoreArea(const PlaneImage& image, const Rect& rect, int32_t lo, int32_t hi,
-               const uint8_t* in, size_t rowBytes);
+void StoreArea(const PlaneImage& image, const Rect& rect, int32_t lo, int32_t hi, const uint8_t* in,
+               size_t rowBytes);

@@ -26,17 +26,17 @@ enum : DescriptorTypeID {
 
 struct DescriptorItem {
   DescriptorKeyID key = 0;
-  DescriptorTypeID type = 0;  // one of the type* codes
-  int32_t integer = 0;        // typeInteger
-  uint32_t count = 0;         // typeCount
-  double number = 0.0;        // typeFloat, typeUnitFloat
-  DescriptorUnitID unit = 0;  // typeUnitFloat
-  bool boolean = false;       // typeBoolean
-  DescriptorEnumTypeID enumType = 0;  // typeEnumerated
-  DescriptorEnumID enumValue = 0;     // typeEnumerated
-  DescriptorClassID classID = 0;      // typeClass, typeObject
-  std::string text;                   // typeText, typeAlias, typeString (bytes)
-  std::vector<DescriptorItem> object;  // typeObject: the nested descriptor
+  DescriptorTypeID type = 0;                   // one of the type* codes
+  int32_t integer = 0;                         // typeInteger
+  uint32_t count = 0;                          // typeCount
+  double number = 0.0;                         // typeFloat, typeUnitFloat
+  DescriptorUnitID unit = 0;                   // typeUnitFloat
+  bool boolean = false;                        // typeBoolean
+  DescriptorEnumTypeID enumType = 0;           // typeEnumerated
+  DescriptorEnumID enumValue = 0;              // typeEnumerated
+  DescriptorClassID classID = 0;               // typeClass, typeObject
+  std::string text;                            // typeText, typeAlias, typeString (bytes)
+  std::vector<DescriptorItem> object;          // typeObject: the nested descriptor
   PIDescriptorSimpleReference reference = {};  // typeObjectReference
 };
 

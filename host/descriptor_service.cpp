@@ -190,7 +190,9 @@ OSErr GetBytes(PIReadDescriptor token, DescriptorTypeID type, Handle* out) {
   return noErr;
 }
 
-OSErr PI_CALL GetText(PIReadDescriptor token, Handle* out) { return GetBytes(token, typeText, out); }
+OSErr PI_CALL GetText(PIReadDescriptor token, Handle* out) {
+  return GetBytes(token, typeText, out);
+}
 OSErr PI_CALL GetAlias(PIReadDescriptor token, Handle* out) {
   return GetBytes(token, typeAlias, out);
 }
@@ -258,8 +260,7 @@ OSErr PI_CALL GetString(PIReadDescriptor token, Str255* value) {
   return noErr;
 }
 
-OSErr PI_CALL GetPinnedInteger(PIReadDescriptor token, int32_t min, int32_t max,
-                               int32_t* value) {
+OSErr PI_CALL GetPinnedInteger(PIReadDescriptor token, int32_t min, int32_t max, int32_t* value) {
   OSErr err;
   const DescriptorItem* item = CurrentValue(token, typeInteger, &err);
   if (item == nullptr) return err;
@@ -339,8 +340,7 @@ OSErr PI_CALL PutBoolean(PIWriteDescriptor token, DescriptorKeyID key, Boolean v
   return Put(token, BooleanItem(key, value != 0));
 }
 
-OSErr PutBytes(PIWriteDescriptor token, DescriptorKeyID key, DescriptorTypeID type,
-               Handle handle) {
+OSErr PutBytes(PIWriteDescriptor token, DescriptorKeyID key, DescriptorTypeID type, Handle handle) {
   DescriptorItem item = Item(key, type);
   if (!ReadBlockHandle(handle, &item.text)) return paramErr;
   return Put(token, std::move(item));
@@ -396,8 +396,7 @@ OSErr PI_CALL PutCount(PIWriteDescriptor token, DescriptorKeyID key, uint32_t co
   return Put(token, std::move(item));
 }
 
-OSErr PI_CALL PutString(PIWriteDescriptor token, DescriptorKeyID key,
-                        const unsigned char* value) {
+OSErr PI_CALL PutString(PIWriteDescriptor token, DescriptorKeyID key, const unsigned char* value) {
   if (value == nullptr) return paramErr;
   DescriptorItem item = Item(key, typeString);
   item.text.assign(reinterpret_cast<const char*>(value) + 1, value[0]);

@@ -41,8 +41,8 @@ Rect SelectionBounds(const Document& document) {
 void SetupFilterRecord(FilterRecord* record, const Document& document, const RunOptions& options,
                        PlatformData* platformData, HandleProcs* handleProcs,
                        PIDescriptorParameters* descriptorParameters) {
-  record->imageSize = Point{static_cast<int16_t>(document.height),
-                            static_cast<int16_t>(document.width)};
+  record->imageSize =
+      Point{static_cast<int16_t>(document.height), static_cast<int16_t>(document.width)};
   record->planes = document.planes();
   record->imageMode = document.imageMode;
   record->filterRect = SelectionBounds(document);
@@ -81,7 +81,6 @@ void SetupFilterRecord(FilterRecord* record, const Document& document, const Run
   record->inTransparencyMask = record->outTransparencyMask = record->absTransparencyMask =
       transparency;
   record->inLayerMasks = record->outLayerMasks = record->absLayerMasks = 0;
-  record->inInvertedLayerMasks = record->outInvertedLayerMasks = record->absInvertedLayerMasks =
-      0;
+  record->inInvertedLayerMasks = record->outInvertedLayerMasks = record->absInvertedLayerMasks = 0;
   record->inNonLayerPlanes = record->outNonLayerPlanes = record->absNonLayerPlanes = 0;
 }

@@ -51,8 +51,8 @@ RunResult RunUnguarded(LoadedModule& module, Document& document, const RunOption
 
   PlatformData platformData = {};
   FilterRecord record = {};
-  SetupFilterRecord(&record, document, options, &platformData,
-                    HostHandleSuite(options.handleSuite), descriptorParameters);
+  SetupFilterRecord(&record, document, options, &platformData, HostHandleSuite(options.handleSuite),
+                    descriptorParameters);
   record.parameters = module.parameters();
   record.abortProc = HostAbortProc;
   record.progressProc = HostProgressProc;

@@ -21,9 +21,9 @@ enum class HostPersonality {
 
 // Deliberate faults, for tests.
 struct HostFaults {
-  int failAdvanceStateAtCall = 0;   // 1-based; 0: never
-  OSErr advanceStateError = -1;     // the error returned then
-  int cancelAtAbortPoll = 0;        // abortProc reports a cancel from poll N on; 0: never
+  int failAdvanceStateAtCall = 0;  // 1-based; 0: never
+  OSErr advanceStateError = -1;    // the error returned then
+  int cancelAtAbortPoll = 0;       // abortProc reports a cancel from poll N on; 0: never
   // closeReadDescriptorProc answers this instead of its own result; 0: never.
   OSErr closeReadDescriptorError = noErr;
   // getPinnedIntegerProc fails with this and delivers nothing; 0: never.
@@ -34,8 +34,8 @@ struct RunOptions {
   HostPersonality personality = HostPersonality::Full;
   HandleSuiteOffer handleSuite = HandleSuiteOffer::Standard;
   DescriptorServiceOffer descriptorService = DescriptorServiceOffer::Standard;
-  int32_t maxSpace = 256 << 20;     // memory budget offered at prepare
-  bool askParameters = false;       // send the parameters selector first
+  int32_t maxSpace = 256 << 20;  // memory budget offered at prepare
+  bool askParameters = false;    // send the parameters selector first
   // Descriptor handed over at start. Needs the standard handle suite: the
   // module frees a played descriptor through the suite the host offers.
   std::optional<Descriptor> play;
@@ -43,8 +43,8 @@ struct RunOptions {
   std::function<void(int32_t done, int32_t total)> progress;  // may be empty
   // Polled by abortProc on its first call and then every 256th: a latched
   // flag is the intended use, the poll is made once per sample.
-  std::function<bool()> cancelRequested;                      // may be empty
-  intptr_t ownerWindow = 0;         // platformData's window value
+  std::function<bool()> cancelRequested;  // may be empty
+  intptr_t ownerWindow = 0;               // platformData's window value
   HostFaults faults;
 };
 
@@ -66,7 +66,7 @@ struct HostRequest {
 };
 
 struct RunResult {
-  OSErr result = noErr;          // first nonzero result word, or 0
+  OSErr result = noErr;  // first nonzero result word, or 0
   // The selector that reported it; -1 when the host itself refused (a
   // document it cannot present, a request it cannot serve on the continue
   // path) or nothing failed.
@@ -79,8 +79,8 @@ struct RunResult {
   int continueCalls = 0;
   int displayPixelsCalls = 0;
   int64_t abortPolls = 0;
-  int32_t preparedMaxSpace = 0;     // maxSpace as prepare left it
-  int16_t recordInfo = -1;          // recordInfo after finish; -1 without a service
+  int32_t preparedMaxSpace = 0;       // maxSpace as prepare left it
+  int16_t recordInfo = -1;            // recordInfo after finish; -1 without a service
   std::vector<HostRequest> requests;  // every delivery, in order
 };
 

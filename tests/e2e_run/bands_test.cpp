@@ -123,8 +123,8 @@ TEST(WholeRun, MemoryBudgetForcesBandsBakedAsPicturesOfTheirOwn) {
   params.interpolation = kBilinear;
   for (HostPersonality personality : {HostPersonality::Full, HostPersonality::Basic}) {
     for (int32_t rows : {5, 6}) {  // 23 rows: a short last band either way
-      SCOPED_TRACE(::testing::Message() << "rows per band " << rows << ", personality "
-                                        << int(personality));
+      SCOPED_TRACE(::testing::Message()
+                   << "rows per band " << rows << ", personality " << int(personality));
       const Document picture = Picture(26, 23);
       Document banded = picture;
       RunOptions options;
@@ -163,9 +163,8 @@ TEST(WholeRun, CancelBeforeTheFirstBand) {
     options.cancelRequested = [] { return true; };
     const RunResult result = Bake(picture, params, personality, options);
     EXPECT_EQ(result.result, userCanceledErr);
-    EXPECT_EQ(result.failedSelector, personality == HostPersonality::Full
-                                         ? filterSelectorStart
-                                         : filterSelectorContinue);
+    EXPECT_EQ(result.failedSelector,
+              personality == HostPersonality::Full ? filterSelectorStart : filterSelectorContinue);
     EXPECT_EQ(picture.pixels, Picture(21, 17).pixels);
     EXPECT_TRUE(result.recorded.has_value()) << "finish still records the parameters";
   }
@@ -254,7 +253,8 @@ TEST(WholeRun, LayerAndFloatingSelectionPlaneRanges) {
     // The transparency plane is baked with the colour planes.
     const Document source = Picture(22, 19, 3, true);
     bool alphaChanged = false;
-    for (size_t i = 3; i < layer.pixels.size(); i += 4) alphaChanged |= layer.pixels[i] != source.pixels[i];
+    for (size_t i = 3; i < layer.pixels.size(); i += 4)
+      alphaChanged |= layer.pixels[i] != source.pixels[i];
     EXPECT_TRUE(alphaChanged);
 
     Document floating = Picture(22, 19, 3, true);
@@ -267,7 +267,8 @@ TEST(WholeRun, LayerAndFloatingSelectionPlaneRanges) {
       EXPECT_EQ(q.inHiPlane, 3);
       EXPECT_EQ(q.outHiPlane, 3);
     }
-    EXPECT_TRUE(SameRows(floating, 0, layer, 0, 19)) << "a wholly selected floating piece bakes alike";
+    EXPECT_TRUE(SameRows(floating, 0, layer, 0, 19))
+        << "a wholly selected floating piece bakes alike";
   }
 }
 
@@ -281,8 +282,8 @@ TEST(WholeRun, HandleSuiteVariants) {
     RunOptions options;
     ASSERT_EQ(RunFilter(*module, reference, options).result, noErr);
   }
-  for (HandleSuiteOffer offer : {HandleSuiteOffer::None, HandleSuiteOffer::Version2,
-                                 HandleSuiteOffer::Short}) {
+  for (HandleSuiteOffer offer :
+       {HandleSuiteOffer::None, HandleSuiteOffer::Version2, HandleSuiteOffer::Short}) {
     SCOPED_TRACE(int(offer));
     const int before = LiveHostHandles();
     {

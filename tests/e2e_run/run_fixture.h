@@ -66,7 +66,7 @@ inline Document Picture(int32_t width, int32_t height, int16_t colorPlanes = 3,
   d.width = width;
   d.height = height;
   d.colorPlanes = colorPlanes;
-  d.imageMode = colorPlanes == 1 ? plugInModeGrayScale
+  d.imageMode = colorPlanes == 1   ? plugInModeGrayScale
                 : colorPlanes == 3 ? plugInModeRGBColor
                 : colorPlanes == 4 ? plugInModeCMYKColor
                                    : plugInModeMultichannel;

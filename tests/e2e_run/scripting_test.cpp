@@ -181,9 +181,9 @@ TEST(Scripting, FailedPinnedReadKeepsTheFieldsInRange) {
 // Without a usable service nothing is read or recorded, and the module
 // bakes with the parameters it holds.
 TEST(Scripting, UnusableServicesAreLeftAlone) {
-  for (DescriptorServiceOffer offer : {DescriptorServiceOffer::None,
-                                       DescriptorServiceOffer::WrongVersion,
-                                       DescriptorServiceOffer::Short}) {
+  for (DescriptorServiceOffer offer :
+       {DescriptorServiceOffer::None, DescriptorServiceOffer::WrongVersion,
+        DescriptorServiceOffer::Short}) {
     SCOPED_TRACE(int(offer));
     const int handlesBefore = LiveHostHandles();
     Document picture = Picture(20, 16);

@@ -1,10 +1,10 @@
 // Delivery of the module's requests: exactly the requested rectangles and
 // planes, padding outside the picture, rate reduction, and write-back.
+#include "host/advance_state.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "host/advance_state.h"
 
 namespace {
 
@@ -63,7 +63,8 @@ TEST(AdvanceState, DeliversExactlyTheRequestedArea) {
   for (int32_t r = 0; r < 3; ++r)
     for (int32_t c = 0; c < 5; ++c)
       for (int32_t p = 0; p < kPlanes; ++p) {
-        EXPECT_EQ(At(s.record.inData, s.record.inRowBytes, kPlanes, r, c, p), Value(c + 2, r + 1, p))
+        EXPECT_EQ(At(s.record.inData, s.record.inRowBytes, kPlanes, r, c, p),
+                  Value(c + 2, r + 1, p))
             << "in row " << r << " column " << c << " plane " << p;
         EXPECT_EQ(At(s.record.outData, s.record.outRowBytes, kPlanes, r, c, p),
                   Value(c + 2, r + 1, p));
@@ -120,7 +121,8 @@ TEST(AdvanceState, ReducesByTheRates) {
   struct Case {
     Fixed rate;
     Rect rect;
-  } cases[] = {{0x20000, Rect{0, 0, 3, 4}}, {0x18000, Rect{1, 1, 4, 5}}, {0x30000, Rect{0, 0, 2, 3}}};
+  } cases[] = {
+      {0x20000, Rect{0, 0, 3, 4}}, {0x18000, Rect{1, 1, 4, 5}}, {0x30000, Rect{0, 0, 2, 3}}};
   for (const Case& k : cases) {
     Served s(/*withSelection=*/true);
     s.Request(k.rect);
@@ -205,7 +207,8 @@ TEST(AdvanceState, WholeRowsAreServedInPlace) {
   s.Request(Rect{3, 0, 5, kWidth});
   ASSERT_EQ(DeliverRequest(&s.state, &s.record), noErr);
   EXPECT_NE(s.record.outData, s.document.pixels.data() + 3 * kWidth * kPlanes);
-  EXPECT_EQ(At(s.record.outData, s.record.outRowBytes, kPlanes, 0, 0, 0), 9) << "row 3 holds output";
+  EXPECT_EQ(At(s.record.outData, s.record.outRowBytes, kPlanes, 0, 0, 0), 9)
+      << "row 3 holds output";
   EXPECT_EQ(At(s.record.outData, s.record.outRowBytes, kPlanes, 1, 0, 0), Value(0, 4, 0));
   std::fill_n(static_cast<uint8_t*>(s.record.outData), 2 * kWidth * kPlanes, uint8_t(1));
   DiscardOutput(&s.state);
@@ -224,9 +227,18 @@ TEST(AdvanceState, RefusesRequestsItCannotServe) {
     const char* what;
     void (*spoil)(FilterRecord*);
   } cases[] = {
-      {"inverted inRect", [](FilterRecord* r) { r->inRect = Rect{3, 0, 1, 4}; }},
-      {"inverted outRect", [](FilterRecord* r) { r->outRect = Rect{0, 4, 2, 1}; }},
-      {"inverted maskRect", [](FilterRecord* r) { r->maskRect = Rect{5, 0, 4, 4}; }},
+      {"inverted inRect",
+       [](FilterRecord* r) {
+         r->inRect = Rect{3, 0, 1, 4};
+       }},
+      {"inverted outRect",
+       [](FilterRecord* r) {
+         r->outRect = Rect{0, 4, 2, 1};
+       }},
+      {"inverted maskRect",
+       [](FilterRecord* r) {
+         r->maskRect = Rect{5, 0, 4, 4};
+       }},
       {"input plane past the last", [](FilterRecord* r) { r->inHiPlane = kPlanes; }},
       {"negative input plane", [](FilterRecord* r) { r->inLoPlane = -1; }},
       {"output planes reversed", [](FilterRecord* r) { r->outLoPlane = 2, r->outHiPlane = 1; }},

@@ -1,12 +1,13 @@
 // The host's descriptor service, driven as a module drives it: through the
 // procedure tables alone.
+#include "host/descriptor_service.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <thread>
 #include <vector>
 
-#include "host/descriptor_service.h"
 #include "host/module_loader.h"
 
 namespace {
@@ -92,12 +93,14 @@ TEST(DescriptorService, EveryKindRoundTripsInOrder) {
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(s.write->putIntegerProc(w, FourCharCode("int "), -42), noErr);
   EXPECT_EQ(s.write->putFloatProc(w, FourCharCode("flt "), &half), noErr);
-  EXPECT_EQ(s.write->putUnitFloatProc(w, FourCharCode("unit"), FourCharCode("#Ang"), &angle), noErr);
+  EXPECT_EQ(s.write->putUnitFloatProc(w, FourCharCode("unit"), FourCharCode("#Ang"), &angle),
+            noErr);
   EXPECT_EQ(s.write->putBooleanProc(w, FourCharCode("bool"), 1), noErr);
   EXPECT_EQ(s.write->putTextProc(w, FourCharCode("text"), text), noErr);
   EXPECT_EQ(s.write->putAliasProc(w, FourCharCode("alis"), alias), noErr);
   EXPECT_EQ(s.write->putEnumeratedProc(w, FourCharCode("enum"), FourCharCode("mooD"),
-                                       FourCharCode("moD1")), noErr);
+                                       FourCharCode("moD1")),
+            noErr);
   EXPECT_EQ(s.write->putClassProc(w, FourCharCode("clss"), FourCharCode("Clr ")), noErr);
   EXPECT_EQ(s.write->putSimpleReferenceProc(w, FourCharCode("ref "), &reference), noErr);
   EXPECT_EQ(s.write->putObjectProc(w, FourCharCode("obj "), FourCharCode("Pnt "), innerHandle),
@@ -248,7 +251,8 @@ TEST(DescriptorService, PinnedReadsStayInTheirRange) {
     int32_t flags, value = -999;
     ASSERT_TRUE(s.read->getKeyProc(r, &key, &type, &flags));
     EXPECT_EQ(s.read->getPinnedIntegerProc(r, c.min, c.max, &value), noErr);
-    EXPECT_EQ(value, c.expected) << "stored " << c.stored << " in [" << c.min << ", " << c.max << "]";
+    EXPECT_EQ(value, c.expected) << "stored " << c.stored << " in [" << c.min << ", " << c.max
+                                 << "]";
     s.read->closeReadDescriptorProc(r);
     HostHandleSuite(HandleSuiteOffer::Standard)->disposeProc(h);
   }

@@ -1,9 +1,9 @@
 // The parameter block as the host fills it from a document.
+#include "host/filter_record_setup.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-#include "host/filter_record_setup.h"
 
 namespace {
 
@@ -38,18 +38,20 @@ TEST(FilterRecordSetup, LayerCountsFollowTheTransparencyPlane) {
     int16_t colorPlanes;
     bool transparency;
     int16_t layerPlanes, transparencyMask;
-  } cases[] = {{3, true, 3, 1}, {4, true, 4, 1}, {1, true, 1, 1}, {3, false, 0, 0}, {4, false, 0, 0}};
+  } cases[] = {
+      {3, true, 3, 1}, {4, true, 4, 1}, {1, true, 1, 1}, {3, false, 0, 0}, {4, false, 0, 0}};
   for (const Case& c : cases) {
     Document d = Picture(4, 4, c.colorPlanes, c.transparency);
     FilterRecord r = {};
     PlatformData platform = {};
     SetupFilterRecord(&r, d, RunOptions{}, &platform, nullptr, nullptr);
     EXPECT_EQ(r.planes, c.colorPlanes + (c.transparency ? 1 : 0));
-    for (int16_t v : {r.inLayerPlanes, r.outLayerPlanes, r.absLayerPlanes}) EXPECT_EQ(v, c.layerPlanes);
+    for (int16_t v : {r.inLayerPlanes, r.outLayerPlanes, r.absLayerPlanes})
+      EXPECT_EQ(v, c.layerPlanes);
     for (int16_t v : {r.inTransparencyMask, r.outTransparencyMask, r.absTransparencyMask})
       EXPECT_EQ(v, c.transparencyMask);
-    for (int16_t v : {r.outLayerMasks, r.outInvertedLayerMasks, r.outNonLayerPlanes, r.absLayerMasks,
-                      r.absInvertedLayerMasks, r.absNonLayerPlanes})
+    for (int16_t v : {r.outLayerMasks, r.outInvertedLayerMasks, r.outNonLayerPlanes,
+                      r.absLayerMasks, r.absInvertedLayerMasks, r.absNonLayerPlanes})
       EXPECT_EQ(v, 0);
   }
 }
@@ -92,7 +94,7 @@ TEST(FilterRecordSetup, RefusesDocumentsItCannotPresent) {
   EXPECT_EQ(CheckDocument(Picture(32767, 1, 1, false)), noErr);
   EXPECT_EQ(CheckDocument(Picture(40000, 10, 1, false)), paramErr);  // past the 16-bit rectangles
   EXPECT_EQ(CheckDocument(Picture(0, 10, 3, false)), paramErr);
-  EXPECT_EQ(CheckDocument(Picture(4, 4, 64, true)), paramErr);       // 65 planes
+  EXPECT_EQ(CheckDocument(Picture(4, 4, 64, true)), paramErr);  // 65 planes
   Document shortPixels = Picture(4, 4, 3, false);
   shortPixels.pixels.pop_back();
   EXPECT_EQ(CheckDocument(shortPixels), paramErr);

@@ -1,12 +1,12 @@
 // The parameter block's callbacks against a bound run: abort polling,
 // progress forwarding, advanceState faults, and one run per thread.
+#include "host/run_callbacks.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 #include <vector>
-
-#include "host/run_callbacks.h"
 
 namespace {
 
