@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bake/bake_routines.h"
+#include "bake/fast_bake_tables.h"
 #include "bake/filter_rect.h"
 #include "reference/chunk_fixture.h"
 #include "reference/reference_engine.h"
@@ -60,7 +61,7 @@ struct Outcome {
   std::vector<std::pair<int32_t, int32_t>> progress;
 };
 
-enum class Engine { Shipped, Plain, Reference };
+enum class Engine { Shipped, Plain, Baseline, Reference };
 
 // DoFilterRect's steps with the plain loops, so the plain path is checked
 // on its own and not only through whatever the driver dispatches to.
@@ -76,6 +77,24 @@ void PlainFilterRect(PluginGlobals* globals, uint8_t reportProgress) {
     MapEllipsePlain(globals, reportProgress, expectedPlanes);
   else
     BakeCylinderPlain(globals, reportProgress, expectedPlanes);
+}
+
+// DoFilterRect with the fast rows built for the baseline instruction set,
+// whatever the processor offers, so both builds are checked on any machine.
+void BaselineFilterRect(PluginGlobals* globals, uint8_t reportProgress) {
+  FilterRecord* record = globals->filterRecord;
+  const BakeParameters* params = Parameters(globals);
+  SampleTables t;
+  const int16_t expectedPlanes = PlanesForImageMode(record->imageMode, 0);
+  if (params->gMakeTemplate || record->planes < 1 || !BuildSampleTables(globals, expectedPlanes, t)) {
+    PlainFilterRect(globals, reportProgress);
+    return;
+  }
+  const RowRunners runners = fast_rows_baseline::SelectRunners(t.f.planes, ResampleModeOf(params));
+  if (params->gPrimType == primtypeSphere || params->gPrimType == primtypeGlobe)
+    runners.ellipse(globals, reportProgress, t, params->gPrimType == primtypeSphere);
+  else
+    runners.cylinder(globals, reportProgress, t);
 }
 
 Outcome RunCase(const Case& c, Engine engine, int64_t cancelAtPoll) {
@@ -107,6 +126,7 @@ Outcome RunCase(const Case& c, Engine engine, int64_t cancelAtPoll) {
   switch (engine) {
     case Engine::Shipped: DoFilterRect(chunk.globals(), 1); break;
     case Engine::Plain: PlainFilterRect(chunk.globals(), 1); break;
+    case Engine::Baseline: BaselineFilterRect(chunk.globals(), 1); break;
     case Engine::Reference: reference::FilterRect(chunk.globals(), 1); break;
   }
   return {chunk.output, chunk.result(), callbacks.polls, callbacks.progress};
@@ -165,6 +185,7 @@ TEST(EngineDifferential, ShippedAndPlainMatchTheReferenceOnEveryCombination) {
     ASSERT_EQ(expected.result, 0) << c.Describe();
     ExpectSame(expected, RunCase(c, Engine::Shipped, 0), "shipped, " + c.Describe());
     ExpectSame(expected, RunCase(c, Engine::Plain, 0), "plain, " + c.Describe());
+    ExpectSame(expected, RunCase(c, Engine::Baseline, 0), "baseline fast rows, " + c.Describe());
     int values[] = {c.size, c.type, c.segments, c.taper, c.mode, c.wrap, c.makeTemplate, c.selection, c.planeSet, c.premiere};
     for (int axis = 0; axis < 10; ++axis) seen.insert({axis, values[axis]});
   }
@@ -186,6 +207,53 @@ TEST(EngineDifferential, CancelAtAnyPollLeavesWhatThePlainLoopLeaves) {
       ASSERT_EQ(expected.result, userCanceledErr) << what;
       ExpectSame(expected, RunCase(c, Engine::Shipped, at), "shipped, " + what);
       ExpectSame(expected, RunCase(c, Engine::Plain, at), "plain, " + what);
+      ExpectSame(expected, RunCase(c, Engine::Baseline, at), "baseline fast rows, " + what);
+    }
+  }
+}
+
+// A few bigger chunks, where many steps share output rows and columns.
+TEST(EngineDifferential, LargerChunksMatchTheReference) {
+  struct Big {
+    int32_t columns, rows;
+    int16_t planes, mode, segments, taper;
+    uint32_t type, resampling;
+    bool mask;
+  };
+  const Big cases[] = {
+      {257, 131, 4, plugInModeCMYKColor, 7, 37, primtypeSphere, interpolationBicubic, true},
+      {300, 97, 3, plugInModeRGBColor, 1, 100, primtypeCylinder, interpolationBilinear, true},
+      {199, 203, 1, plugInModeGrayScale, 24, 0, primtypeGlobe, interpolationNone, false},
+      {128, 160, 5, plugInModeCMYKColor, 3, 100, primtypeSphere, interpolationBilinear, false},
+  };
+  for (const Big& b : cases) {
+    for (int64_t cancelAt : {int64_t(0), int64_t(12345)}) {
+      ChunkShape shape;
+      shape.columns = b.columns;
+      shape.rows = b.rows;
+      shape.planes = b.planes;
+      shape.imageMode = b.mode;
+      shape.haveMask = b.mask;
+      ChunkFixture shipped(shape), ref(shape);
+      for (ChunkFixture* chunk : {&shipped, &ref}) {
+        chunk->Randomize(uint32_t(b.columns));
+        BakeParameters& p = chunk->params();
+        p.gPrimType = b.type;
+        p.gSubdivide = b.segments;
+        p.gTaperRatio = b.taper;
+        p.gInterpolationMode = b.resampling;
+        p.gInterpolationWrap = 1;
+      }
+      FixtureCallbacks::Get().Reset();
+      FixtureCallbacks::Get().cancelAtPoll = cancelAt;
+      DoFilterRect(shipped.globals(), 1);
+      const auto shippedProgress = FixtureCallbacks::Get().progress;
+      FixtureCallbacks::Get().Reset();
+      FixtureCallbacks::Get().cancelAtPoll = cancelAt;
+      reference::FilterRect(ref.globals(), 1);
+      EXPECT_EQ(shipped.result(), ref.result()) << b.columns << " cancel " << cancelAt;
+      EXPECT_EQ(shippedProgress, FixtureCallbacks::Get().progress) << b.columns << " cancel " << cancelAt;
+      EXPECT_TRUE(shipped.output == ref.output) << b.columns << " cancel " << cancelAt;
     }
   }
 }

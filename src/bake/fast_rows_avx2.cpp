@@ -1,0 +1,23 @@
+// The fast row loops built for AVX2, chosen at run time when the processor
+// has it. Every header is included before the target switch, so nothing
+// outside this file's own namespace is built for AVX2. AVX2 brings no fused
+// multiply-add (that would be FMA), so every product is rounded before its
+// sum, as in the plain loops.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include <immintrin.h>
+
+#include "bake/chunk_frame.h"
+#include "bake/fast_bake_tables.h"
+#include "bake/pixel_ops.h"
+#include "bake/resample_kernels.h"
+#include "plugin/bake_parameters.h"
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#define FAST_ROWS_NAMESPACE fast_rows_avx2
+#define FAST_ROWS_AVX2 1
+#include "bake/fast_bake_rows.inc"
+#pragma GCC pop_options

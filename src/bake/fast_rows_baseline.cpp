@@ -1,0 +1,16 @@
+// The fast row loops for the baseline instruction set (SSE2 on x86).
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include <immintrin.h>
+
+#include "bake/chunk_frame.h"
+#include "bake/fast_bake_tables.h"
+#include "bake/pixel_ops.h"
+#include "bake/resample_kernels.h"
+#include "plugin/bake_parameters.h"
+
+#define FAST_ROWS_NAMESPACE fast_rows_baseline
+#define FAST_ROWS_AVX2 0
+#include "bake/fast_bake_rows.inc"
