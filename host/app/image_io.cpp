@@ -9,6 +9,8 @@
 
 #include <OpenImageIO/imageio.h>
 
+#include "host/app/png_writer.h"
+
 namespace {
 
 // The filter's rectangles are signed 16-bit, so no side may exceed this.
@@ -228,6 +230,24 @@ std::vector<std::string> ChannelNames(const Document& document) {
   return names;
 }
 
+
+PngMetadata PngMetadataOf(const PictureMetadata& metadata) {
+  PngMetadata png;
+  for (const OIIO::ParamValue& value : metadata.attributes) {
+    const std::string name = value.name().string();
+    if (name == "oiio:ColorSpace") png.colorSpace = value.get_string();
+    if (name == "oiio:Gamma") png.gamma = value.get_float();
+    if (name == "XResolution") png.xResolution = value.get_float();
+    if (name == "YResolution") png.yResolution = value.get_float();
+    if (name == "ResolutionUnit") png.resolutionUnit = value.get_string();
+    if (name == "ICCProfile" && value.type().basetype == OIIO::TypeDesc::UINT8) {
+      const uint8_t* bytes = static_cast<const uint8_t*>(value.data());
+      png.iccProfile.assign(bytes, bytes + value.type().numelements() * size_t(value.nvalues()));
+    }
+  }
+  return png;
+}
+
 }  // namespace
 
 bool WritePicture(const std::string& filePath, const std::string& formatPath,
@@ -240,6 +260,20 @@ bool WritePicture(const std::string& filePath, const std::string& formatPath,
   // Formats without alpha get the colour planes only.
   const bool keepAlpha = document.hasTransparency && output->supports("alpha");
   const int channels = document.colorPlanes + (keepAlpha ? 1 : 0);
+
+  // PNG at the default, fast setting goes through our own parallel encoder;
+  // an explicit compression level gets the library's adaptive filtering
+  // for the smallest file.
+  if (format == "png" && settings.compression < 0 && channels >= 1 && channels <= 4 &&
+      document.imageMode != plugInModeCMYKColor) {
+    std::string message;
+    if (!WriteFastPng(filePath, document.pixels.data(), document.width, document.height, channels,
+                      document.planes(), PngMetadataOf(metadata), 1, &message)) {
+      *error = "cannot write " + Quoted(formatPath) + ": " + message;
+      return false;
+    }
+    return true;
+  }
   OIIO::ImageSpec spec(document.width, document.height, channels, OIIO::TypeDesc::UINT8);
   std::vector<std::string> names = ChannelNames(document);
   names.resize(size_t(channels));

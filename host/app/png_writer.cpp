@@ -1,0 +1,243 @@
+#include "host/app/png_writer.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// Below this many bytes of rows per band, threads cost more than they save.
+constexpr size_t kMinBandBytes = 1 << 20;
+constexpr int kMaxThreads = 16;
+constexpr size_t kMaxBandBytes = size_t(512) << 20;
+
+enum : uint8_t { kFilterNone = 0, kFilterUp = 2 };
+
+void PutBE32(std::vector<uint8_t>* out, uint32_t v) {
+  out->push_back(uint8_t(v >> 24));
+  out->push_back(uint8_t(v >> 16));
+  out->push_back(uint8_t(v >> 8));
+  out->push_back(uint8_t(v));
+}
+
+// One chunk: length, type, data, CRC of type and data.
+void AppendChunk(std::vector<uint8_t>* out, const char type[4], const uint8_t* data, size_t size) {
+  PutBE32(out, uint32_t(size));
+  const size_t typeAt = out->size();
+  out->insert(out->end(), type, type + 4);
+  if (size) out->insert(out->end(), data, data + size);
+  const uint32_t crc = uint32_t(crc32(0, out->data() + typeAt, uInt(size + 4)));
+  PutBE32(out, crc);
+}
+
+void AppendChunk(std::vector<uint8_t>* out, const char type[4], const std::vector<uint8_t>& data) {
+  AppendChunk(out, type, data.data(), data.size());
+}
+
+// A band of rows, deflated on its own.
+struct Band {
+  int32_t firstRow = 0;
+  int32_t endRow = 0;
+  bool last = false;
+  std::vector<uint8_t> chunk;  // a complete IDAT chunk with its CRC
+  uint32_t adler = 1;          // of the band's filtered bytes
+  size_t filteredBytes = 0;
+  bool ok = true;
+};
+
+// Filters the band's rows (Up, the first row of the picture None) and
+// deflates them: a non-final band ends with a sync flush, so it stops on a
+// byte boundary without a final block and the next band can follow it.
+void DeflateBand(const uint8_t* pixels, int32_t width, int channels, int pixelStride, int level,
+                 Band* band) {
+  const size_t rowBytes = size_t(width) * size_t(channels);
+  const size_t inRowBytes = size_t(width) * size_t(pixelStride);
+  std::vector<uint8_t> row(rowBytes + 1), previous(rowBytes), current(rowBytes);
+
+  auto pack = [&](int32_t y, uint8_t* out) {
+    const uint8_t* in = pixels + size_t(y) * inRowBytes;
+    if (pixelStride == channels) {
+      std::memcpy(out, in, rowBytes);
+      return;
+    }
+    for (int32_t x = 0; x < width; ++x)
+      std::memcpy(out + size_t(x) * size_t(channels), in + size_t(x) * size_t(pixelStride), size_t(channels));
+  };
+
+  z_stream stream;
+  std::memset(&stream, 0, sizeof stream);
+  if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    band->ok = false;
+    return;
+  }
+  const size_t rows = size_t(band->endRow - band->firstRow);
+  band->filteredBytes = rows * (rowBytes + 1);
+  // Room for the chunk's length and type in front, its CRC behind.
+  band->chunk.resize(8 + deflateBound(&stream, uLong(band->filteredBytes)) + 64);
+  stream.next_out = band->chunk.data() + 8;
+  stream.avail_out = uInt(band->chunk.size() - 8);
+
+  if (band->firstRow > 0) pack(band->firstRow - 1, previous.data());
+  uint32_t adler = uint32_t(adler32(0, nullptr, 0));
+  for (int32_t y = band->firstRow; y < band->endRow && band->ok; ++y) {
+    pack(y, current.data());
+    if (y == 0) {
+      row[0] = kFilterNone;
+      std::memcpy(row.data() + 1, current.data(), rowBytes);
+    } else {
+      row[0] = kFilterUp;
+      for (size_t i = 0; i < rowBytes; ++i) row[i + 1] = uint8_t(current[i] - previous[i]);
+    }
+    std::swap(previous, current);
+    adler = uint32_t(adler32(adler, row.data(), uInt(row.size())));
+    stream.next_in = row.data();
+    stream.avail_in = uInt(row.size());
+    const bool lastRow = y + 1 == band->endRow;
+    const int flush = !lastRow ? Z_NO_FLUSH : band->last ? Z_FINISH : Z_SYNC_FLUSH;
+    const int status = deflate(&stream, flush);
+    if (status == Z_STREAM_ERROR || stream.avail_in != 0 || (flush == Z_FINISH && status != Z_STREAM_END))
+      band->ok = false;
+  }
+  const size_t compressed = band->chunk.size() - 8 - stream.avail_out;
+  deflateEnd(&stream);
+  if (!band->ok) return;
+  band->adler = adler;
+
+  uint8_t* c = band->chunk.data();
+  c[0] = uint8_t(compressed >> 24);
+  c[1] = uint8_t(compressed >> 16);
+  c[2] = uint8_t(compressed >> 8);
+  c[3] = uint8_t(compressed);
+  std::memcpy(c + 4, "IDAT", 4);
+  const uint32_t crc = uint32_t(crc32(0, c + 4, uInt(compressed + 4)));
+  band->chunk.resize(8 + compressed);
+  PutBE32(&band->chunk, crc);
+}
+
+std::vector<uint8_t> HeaderChunks(int32_t width, int32_t height, int channels, const PngMetadata& m) {
+  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  static const uint8_t kColorType[5] = {0, 0, 4, 2, 6};
+  std::vector<uint8_t> ihdr;
+  PutBE32(&ihdr, uint32_t(width));
+  PutBE32(&ihdr, uint32_t(height));
+  ihdr.insert(ihdr.end(), {8, kColorType[channels], 0, 0, 0});
+  AppendChunk(&out, "IHDR", ihdr);
+
+  if (!m.iccProfile.empty()) {
+    // iCCP: a profile name, a zero, the compression method 0, then the
+    // zlib-compressed profile. It replaces sRGB and gAMA.
+    uLongf size = compressBound(uLong(m.iccProfile.size()));
+    std::vector<uint8_t> packed(size);
+    if (compress2(packed.data(), &size, m.iccProfile.data(), uLong(m.iccProfile.size()), 6) == Z_OK) {
+      const char name[] = "ICC profile";
+      std::vector<uint8_t> iccp(name, name + sizeof name);  // with its zero
+      iccp.push_back(0);
+      iccp.insert(iccp.end(), packed.begin(), packed.begin() + long(size));
+      AppendChunk(&out, "iCCP", iccp);
+    }
+  } else if (m.colorSpace == "sRGB") {
+    const uint8_t intent = 0;  // perceptual
+    AppendChunk(&out, "sRGB", &intent, 1);
+    std::vector<uint8_t> gama;
+    PutBE32(&gama, 45455);
+    AppendChunk(&out, "gAMA", gama);
+  } else if (m.colorSpace == "Linear" || m.gamma > 0) {
+    const double gamma = m.colorSpace == "Linear" ? 1.0 : double(m.gamma);
+    std::vector<uint8_t> gama;
+    PutBE32(&gama, uint32_t(std::lround(100000.0 / gamma)));
+    AppendChunk(&out, "gAMA", gama);
+  }
+
+  // Other colour space names are kept as text, under the key that
+  // OpenImageIO reads them back from.
+  if (!m.colorSpace.empty() && m.colorSpace != "sRGB") {
+    const char key[] = "oiio:ColorSpace";
+    std::vector<uint8_t> text(key, key + sizeof key);  // with its zero
+    text.insert(text.end(), m.colorSpace.begin(), m.colorSpace.end());
+    AppendChunk(&out, "tEXt", text);
+  }
+
+  if (m.xResolution > 0 && m.yResolution > 0) {
+    // pHYs holds pixels per metre, or only the aspect ratio without a unit.
+    double scale = 0;
+    if (m.resolutionUnit == "in" || m.resolutionUnit == "inch") scale = 100.0 / 2.54;
+    if (m.resolutionUnit == "cm") scale = 100.0;
+    std::vector<uint8_t> phys;
+    PutBE32(&phys, uint32_t(std::lround(double(m.xResolution) * (scale > 0 ? scale : 1.0))));
+    PutBE32(&phys, uint32_t(std::lround(double(m.yResolution) * (scale > 0 ? scale : 1.0))));
+    phys.push_back(scale > 0 ? 1 : 0);
+    AppendChunk(&out, "pHYs", phys);
+  }
+  return out;
+}
+
+}  // namespace
+
+bool WriteFastPng(const std::string& path, const uint8_t* pixels, int32_t width, int32_t height,
+                  int channels, int pixelStride, const PngMetadata& metadata, int level,
+                  std::string* error) {
+  if (channels < 1 || channels > 4 || pixelStride < channels || width <= 0 || height <= 0) {
+    *error = "the fast PNG writer takes 1 to 4 channels";
+    return false;
+  }
+  const size_t filteredRow = size_t(width) * size_t(channels) + 1;
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t byBytes = std::max<size_t>(1, filteredRow * size_t(height) / kMinBandBytes);
+  // No band may pass zlib's 32-bit counts, whatever the core count.
+  const size_t bySize = filteredRow * size_t(height) / kMaxBandBytes + 1;
+  const int32_t bandCount = int32_t(std::min<size_t>(
+      std::max(bySize, std::min<size_t>({size_t(cores), size_t(kMaxThreads), byBytes})), size_t(height)));
+
+  std::vector<Band> bands(static_cast<size_t>(bandCount));
+  for (int32_t b = 0; b < bandCount; ++b) {
+    bands[size_t(b)].firstRow = int32_t(int64_t(height) * b / bandCount);
+    bands[size_t(b)].endRow = int32_t(int64_t(height) * (b + 1) / bandCount);
+    bands[size_t(b)].last = b + 1 == bandCount;
+  }
+  std::vector<std::thread> workers;
+  for (size_t b = 1; b < bands.size(); ++b)
+    workers.emplace_back(DeflateBand, pixels, width, channels, pixelStride, level, &bands[b]);
+  DeflateBand(pixels, width, channels, pixelStride, level, &bands[0]);
+  for (std::thread& worker : workers) worker.join();
+
+  uint32_t adler = uint32_t(adler32(0, nullptr, 0));
+  for (const Band& band : bands) {
+    if (!band.ok) {
+      *error = "the PNG encoder failed";
+      return false;
+    }
+    adler = uint32_t(adler32_combine(adler, band.adler, z_off_t(band.filteredBytes)));
+  }
+
+  std::vector<uint8_t> head = HeaderChunks(width, height, channels, metadata);
+  // The zlib stream's two header bytes (deflate, 32K window, fastest
+  // compression level class; the check bits make 0x7801 divisible by 31)
+  // and its closing checksum get IDAT chunks of their own around the bands.
+  const uint8_t zlibHeader[2] = {0x78, 0x01};
+  AppendChunk(&head, "IDAT", zlibHeader, 2);
+  std::vector<uint8_t> tail;
+  std::vector<uint8_t> checksum;
+  PutBE32(&checksum, adler);
+  AppendChunk(&tail, "IDAT", checksum);
+  AppendChunk(&tail, "IEND", nullptr, 0);
+
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
+  if (!file) {
+    *error = std::strerror(errno);
+    return false;
+  }
+  bool ok = std::fwrite(head.data(), 1, head.size(), file.get()) == head.size();
+  for (const Band& band : bands)
+    ok = ok && std::fwrite(band.chunk.data(), 1, band.chunk.size(), file.get()) == band.chunk.size();
+  ok = ok && std::fwrite(tail.data(), 1, tail.size(), file.get()) == tail.size();
+  FILE* raw = file.release();
+  ok = (std::fclose(raw) == 0) && ok;
+  if (!ok) *error = std::strerror(errno);
+  return ok;
+}

@@ -1,0 +1,27 @@
+// A fast writer for 8-bit PNG files. The rows are split into bands that
+// are filtered and deflated on several threads at once, each band as an
+// independent run of deflate blocks ending on a byte boundary, so the bands
+// join into one valid zlib stream (the checksums are combined). Deflate
+// level 1 with the Up filter: several times faster than a single-threaded
+// encoder at its default settings, with files a little larger.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct PngMetadata {
+  std::string colorSpace;      // "sRGB", "Linear", or another name with `gamma`
+  float gamma = 0;             // encoding gamma (e.g. 2.2); 0: none
+  std::vector<uint8_t> iccProfile;
+  float xResolution = 0;       // 0: none
+  float yResolution = 0;
+  std::string resolutionUnit;  // "in"/"inch", "cm", or empty (aspect only)
+};
+
+// Writes `channels` (1 gray, 2 gray+alpha, 3 RGB, 4 RGBA) interleaved
+// 8-bit samples, `pixelStride` bytes apart (>= channels), rows contiguous.
+// `level` is the deflate level, 0..9. False with a message on failure.
+bool WriteFastPng(const std::string& path, const uint8_t* pixels, int32_t width, int32_t height,
+                  int channels, int pixelStride, const PngMetadata& metadata, int level,
+                  std::string* error);
