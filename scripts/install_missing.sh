@@ -1,7 +1,8 @@
 # Sourced by the other scripts: installs the Debian packages the build
 # needs, and only when one of them is missing.
 orbisfold_packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
-                    libopenimageio-dev openimageio-tools libcli11-dev nlohmann-json3-dev)
+                    libopenimageio-dev openimageio-tools libcli11-dev nlohmann-json3-dev
+                    zlib1g-dev)
 
 install_missing_packages() {
   local missing=()
