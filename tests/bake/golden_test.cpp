@@ -238,3 +238,34 @@ TEST(EngineGolden, SubsamplingFactorIsUsedOnlyWhenTheDeliveredBuffersCoverIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// More than 32,767 steps in one segment or down one chunk: the counters do
+// not wrap, the bake finishes and reaches the far edge.
+TEST(EngineGolden, StepCountsPastSixteenBitsStillBakeTheWholeChunk) {
+  {
+    ChunkFixture wide(Shape(21000, 1));
+    wide.Randomize(21);
+    wide.params().gTaperRatio = 0;
+    FixtureCallbacks& callbacks = FixtureCallbacks::Get();
+    callbacks.Reset();
+    DoFilterRect(wide.globals(), 0);
+    EXPECT_EQ(callbacks.polls, 32987);  // every k below 21000 x pi/2
+    EXPECT_EQ(*wide.OutputPixel(20999, 0), *wide.InputPixel(20999, 0));
+    EXPECT_EQ(*wide.OutputPixel(10500, 0), *wide.InputPixel(10500, 0));
+  }
+  {
+    ChunkFixture tall(Shape(1, 21000));
+    tall.Randomize(22);
+    tall.params().gPrimType = primtypeGlobe;
+    FixtureCallbacks& callbacks = FixtureCallbacks::Get();
+    callbacks.Reset();
+    DoFilterRect(tall.globals(), 1);
+    ASSERT_EQ(callbacks.progress.size(), 32987u);
+    EXPECT_EQ(callbacks.progress.back(), std::make_pair(32986, 32986));
+    for (int32_t r : {0, 10500, 20999}) EXPECT_EQ(*tall.OutputPixel(0, r), *tall.InputPixel(0, r)) << r;
+  }
+}
+
+}  // namespace
