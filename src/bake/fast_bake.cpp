@@ -95,7 +95,11 @@ namespace {
 // The AVX2 build of the row loops where the processor has it; the bytes
 // are the same either way.
 RowRunners Runners(int32_t planes, ResampleMode mode) {
+#if defined(__x86_64__) || defined(__i386__)
   static const bool avx2 = __builtin_cpu_supports("avx2");
+#else
+  const bool avx2 = false;
+#endif
   return avx2 ? fast_rows_avx2::SelectRunners(planes, mode) : fast_rows_baseline::SelectRunners(planes, mode);
 }
 

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+#endif
 
 #include "bake/chunk_frame.h"
 #include "bake/fast_bake_tables.h"
@@ -15,9 +17,18 @@
 #include "bake/resample_kernels.h"
 #include "plugin/bake_parameters.h"
 
+#if defined(__x86_64__) || defined(__i386__)
 #pragma GCC push_options
 #pragma GCC target("avx2")
 #define FAST_ROWS_NAMESPACE fast_rows_avx2
 #define FAST_ROWS_AVX2 1
 #include "bake/fast_bake_rows.inc"
 #pragma GCC pop_options
+#else
+// No AVX2 outside x86: the baseline build stands in.
+namespace fast_rows_avx2 {
+RowRunners SelectRunners(int32_t planes, ResampleMode mode) {
+  return fast_rows_baseline::SelectRunners(planes, mode);
+}
+}  // namespace fast_rows_avx2
+#endif

@@ -1,9 +1,13 @@
-// The fast row loops for the baseline instruction set (SSE2 on x86).
+// The fast row loops for the baseline instruction set (SSE2 on x86, plain
+// doubles elsewhere).
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
-#include <immintrin.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define FAST_ROWS_SSE2 1
+#endif
 
 #include "bake/chunk_frame.h"
 #include "bake/fast_bake_tables.h"
