@@ -3,9 +3,11 @@
 // in the same run. The host's abortProc (polled once per sample) and
 // progressProc are cheap counters, as a host's are.
 //
-// After the runs the program prints, per case, the output megapixels per
-// second of both engines and their ratio, and checks that both produced the
-// same bytes; a difference makes it fail.
+// The shipped engine runs twice per case: as shipped (AVX2 row loops where
+// the processor has them) and with its baseline x86-64 row loops. After the
+// runs the program prints, per case, the output megapixels per second of
+// each, their ratios to the reference, and checks that all three produced
+// the same bytes; a difference makes it fail.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -16,6 +18,7 @@
 
 #include "../tests/reference/chunk_fixture.h"
 #include "../tests/reference/reference_engine.h"
+#include "bake/fast_bake_tables.h"
 #include "bake/filter_rect.h"
 
 namespace {
@@ -73,7 +76,27 @@ std::map<std::string, uint64_t>& Fingerprints() {
   return prints;
 }
 
-void RunEngine(benchmark::State& state, BakeType type, Mode mode, int16_t planes, bool shipped) {
+enum class Engine { Shipped, Baseline, Reference };
+const char* const kEngineNames[] = {"shipped", "baseline", "reference"};
+
+// The shipped engine with its row loops built for the baseline instruction
+// set, whatever the processor offers (the bench's chunks are baked, not
+// templates, so the fast rows always apply).
+void BaselineFilterRect(PluginGlobals* globals, uint8_t reportProgress) {
+  const BakeParameters* params = Parameters(globals);
+  SampleTables t;
+  if (!BuildSampleTables(globals, PlanesForImageMode(globals->filterRecord->imageMode, 0), t)) {
+    gResult(globals) = memFullErr;
+    return;
+  }
+  const RowRunners runners = fast_rows_baseline::SelectRunners(t.f.planes, ResampleModeOf(params));
+  if (params->gPrimType == primtypeSphere || params->gPrimType == primtypeGlobe)
+    runners.ellipse(globals, reportProgress, t, params->gPrimType == primtypeSphere);
+  else
+    runners.cylinder(globals, reportProgress, t);
+}
+
+void RunEngine(benchmark::State& state, BakeType type, Mode mode, int16_t planes, Engine engine) {
   ChunkFixture& chunk = Chunk(planes);
   BakeParameters& p = chunk.params();
   p.gPrimType = type.code;
@@ -87,17 +110,18 @@ void RunEngine(benchmark::State& state, BakeType type, Mode mode, int16_t planes
     gPolls = 0;
     gProgressCalls = 0;
     chunk.set_result(0);
-    if (shipped)
-      DoFilterRect(chunk.globals(), 1);
-    else
-      reference::FilterRect(chunk.globals(), 1);
+    switch (engine) {
+      case Engine::Shipped: DoFilterRect(chunk.globals(), 1); break;
+      case Engine::Baseline: BaselineFilterRect(chunk.globals(), 1); break;
+      case Engine::Reference: reference::FilterRect(chunk.globals(), 1); break;
+    }
     benchmark::DoNotOptimize(chunk.output.data());
   }
   if (chunk.result() != 0) state.SkipWithError("the bake reported an error");
   state.counters["MP/s"] =
       benchmark::Counter(double(kSide) * kSide * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
   state.counters["polls"] = double(gPolls);
-  Fingerprints()[CaseName(type, mode, planes) + (shipped ? "/shipped" : "/reference")] = Fingerprint(chunk.output);
+  Fingerprints()[CaseName(type, mode, planes) + "/" + kEngineNames[int(engine)]] = Fingerprint(chunk.output);
 }
 
 // Keeps the median real time of every benchmark for the ratio lines.
@@ -121,13 +145,14 @@ int main(int argc, char** argv) {
   for (int16_t planes : {int16_t(4), int16_t(3)})
     for (const BakeType& type : kTypes)
       for (const Mode& mode : kModes)
-        for (bool shipped : {true, false}) {
-          const std::string name = CaseName(type, mode, planes) + (shipped ? "/shipped" : "/reference");
-          benchmark::RegisterBenchmark(name.c_str(), RunEngine, type, mode, planes, shipped)
+        for (Engine engine : {Engine::Shipped, Engine::Baseline, Engine::Reference}) {
+          const bool shipped = engine != Engine::Reference;
+          const std::string name = CaseName(type, mode, planes) + "/" + kEngineNames[int(engine)];
+          benchmark::RegisterBenchmark(name.c_str(), RunEngine, type, mode, planes, engine)
               ->Unit(benchmark::kMillisecond)
               ->Iterations(1)
               // The reference takes seconds per run: one run of it, the
-              // median of three of the shipped engine.
+              // median of three of the shipped engine's.
               ->Repetitions(shipped ? 3 : 1)
               ->ReportAggregatesOnly(true)
               ->UseRealTime();
@@ -141,18 +166,27 @@ int main(int argc, char** argv) {
 
   int failures = 0;
   const double megapixels = double(kSide) * kSide / 1e6;
-  std::printf("\n%-28s %12s %12s %8s  %s\n", "case", "shipped MP/s", "ref MP/s", "ratio", "bytes");
+  std::printf("\nOutput megapixels per second; ratios against the reference in this run.\n");
+  std::printf("'baseline' is the shipped engine with its row loops built for the baseline\n"
+              "instruction set; 'shipped' picks the AVX2 build where the processor has it.\n\n");
+  std::printf("%-26s %9s %9s %9s %9s %9s  %s\n", "case", "shipped", "baseline", "reference", "ratio",
+              "baseline", "bytes");
   for (int16_t planes : {int16_t(4), int16_t(3)})
     for (const BakeType& type : kTypes)
       for (const Mode& mode : kModes) {
         const std::string name = CaseName(type, mode, planes);
         auto shipped = reporter.seconds.find(name + "/shipped");
+        auto baseline = reporter.seconds.find(name + "/baseline");
         auto ref = reporter.seconds.find(name + "/reference");
-        if (shipped == reporter.seconds.end() || ref == reporter.seconds.end()) continue;
-        const bool same = Fingerprints()[name + "/shipped"] == Fingerprints()[name + "/reference"];
+        if (shipped == reporter.seconds.end() || baseline == reporter.seconds.end() ||
+            ref == reporter.seconds.end())
+          continue;
+        const uint64_t expected = Fingerprints()[name + "/reference"];
+        const bool same = Fingerprints()[name + "/shipped"] == expected && Fingerprints()[name + "/baseline"] == expected;
         if (!same) ++failures;
-        std::printf("%-28s %12.1f %12.1f %7.2fx  %s\n", name.c_str(), megapixels / shipped->second,
-                    megapixels / ref->second, ref->second / shipped->second, same ? "identical" : "DIFFER");
+        std::printf("%-26s %9.1f %9.1f %9.1f %8.2fx %8.2fx  %s\n", name.c_str(), megapixels / shipped->second,
+                    megapixels / baseline->second, megapixels / ref->second, ref->second / shipped->second,
+                    ref->second / baseline->second, same ? "identical" : "DIFFER");
       }
   if (failures) {
     std::fprintf(stderr, "\n%d case(s): the shipped engine's bytes differ from the reference\n", failures);
