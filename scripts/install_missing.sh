@@ -2,7 +2,7 @@
 # needs, and only when one of them is missing.
 orbisfold_packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
                     libopenimageio-dev openimageio-tools libcli11-dev nlohmann-json3-dev
-                    zlib1g-dev)
+                    zlib1g-dev libdeflate-dev)
 
 install_missing_packages() {
   local missing=()

@@ -9,6 +9,7 @@
 
 #include <OpenImageIO/imageio.h>
 
+#include "host/app/png_reader.h"
 #include "host/app/png_writer.h"
 
 namespace {
@@ -144,8 +145,22 @@ bool ReadPicture(const std::string& path, Document* document, PictureMetadata* m
   document->selection.clear();
   document->floatingSelection = false;
   document->pixels.resize(size_t(spec.width) * size_t(spec.height) * size_t(spec.nchannels));
-  // Read straight into the document's buffer: no copy of our own.
-  if (!input->read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc::UINT8, document->pixels.data())) {
+  // Plain 8-bit PNG files take the fast path; everything else, and every
+  // other format, goes through the library. Both read straight into the
+  // document's buffer: no copy of our own.
+  FastPngResult fast = FastPngResult::NotHandled;
+  if (std::string(input->format_name()) == "png" && spec.format == OIIO::TypeDesc::UINT8 &&
+      spec.nchannels <= 4) {
+    std::string message;
+    fast = ReadFastPng(path, spec.width, spec.height, spec.nchannels, document->pixels.data(), &message);
+    if (fast == FastPngResult::Failed) {
+      *error = "cannot read " + Quoted(path) + ": " + message;
+      document->pixels.clear();
+      return false;
+    }
+  }
+  if (fast != FastPngResult::Read &&
+      !input->read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc::UINT8, document->pixels.data())) {
     *error = "cannot read " + Quoted(path) + ": " + ReaderError(input.get());
     document->pixels.clear();
     return false;

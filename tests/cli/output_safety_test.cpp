@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +17,19 @@
 extern char** environ;
 
 namespace {
+
+// Whether process `pid` has a handler for SIGINT, from its status file.
+bool CatchesInterrupt(pid_t pid) {
+  std::istringstream status(ReadFileBytes("/proc/" + std::to_string(pid) + "/status"));
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("SigCgt:", 0) == 0) {
+      const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+      return (mask >> (SIGINT - 1)) & 1u;
+    }
+  }
+  return false;
+}
 
 class OutputSafetyTest : public CliTest {
  protected:
@@ -59,8 +73,7 @@ TEST_F(OutputSafetyTest, CancelledRunLeavesNoOutputAndKeepsTheOldOne) {
 }
 
 TEST_F(OutputSafetyTest, InterruptCancelsTheRunAndLeavesNothing) {
-  // Big enough that the bake is still running when the interrupt comes.
-  WritePicture(Path("big.png"), PatternPicture(3000, 3000, 3));
+  WritePicture(Path("big.png"), PatternPicture(2000, 2000, 3));
   const std::string program = ORBISFOLD_CLI_PATH;
   const std::string output = Path("out.png"), errors = Path("err.txt");
   std::vector<std::string> all = {program, "bake", Path("big.png"), "-o", output, "--type", "sphere",
@@ -74,7 +87,10 @@ TEST_F(OutputSafetyTest, InterruptCancelsTheRunAndLeavesNothing) {
   pid_t pid = -1;
   ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
   posix_spawn_file_actions_destroy(&actions);
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  // Interrupt as soon as the command has taken over Ctrl-C (before that,
+  // the interrupt would simply end the process).
+  for (int wait = 0; wait < 20000 && !CatchesInterrupt(pid); ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   kill(pid, SIGINT);
   int status = 0;
   waitpid(pid, &status, 0);

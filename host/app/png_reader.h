@@ -1,0 +1,22 @@
+// A fast path for reading the pixels of plain 8-bit PNG files: the whole
+// compressed stream is inflated in one call into one buffer and the row
+// filters are undone straight into the caller's pixels. Anything else
+// (palettes, 16 bits, interlacing, transparency chunks) is left to the
+// general reader.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+enum class FastPngResult {
+  Read,          // the pixels are in `pixels`
+  NotHandled,    // not a file for this path; nothing was written
+  Failed,        // a damaged file; `error` says why
+};
+
+// Reads `path` as `width` x `height` pixels of `channels` 8-bit samples
+// (1 gray, 2 gray+alpha, 3 RGB, 4 RGBA), rows contiguous, into `pixels`
+// (width * height * channels bytes).
+FastPngResult ReadFastPng(const std::string& path, int32_t width, int32_t height, int channels,
+                          uint8_t* pixels, std::string* error);

@@ -1,0 +1,70 @@
+// The command's own PNG reader and writer: every row filter a PNG may use
+// reads back to the same pixels, and a damaged file is refused.
+#include <string>
+#include <vector>
+
+#include <OpenImageIO/imageio.h>
+
+#include "cli/cli_support.h"
+
+namespace {
+
+class PngPathsTest : public CliTest {};
+
+// Writes with the library, forcing one row filter (8 none, 16 sub, 32 up,
+// 64 average, 128 Paeth).
+void WriteWithFilter(const std::string& path, const Picture& picture, int filter) {
+  OIIO::ImageSpec spec(picture.width, picture.height, picture.channels, OIIO::TypeDesc::UINT8);
+  spec.attribute("oiio:UnassociatedAlpha", 1);
+  spec.attribute("png:filter", filter);
+  if (picture.channels == 2 || picture.channels == 4) spec.alpha_channel = picture.channels - 1;
+  auto output = OIIO::ImageOutput::create(path);
+  ASSERT_TRUE(output && output->open(path, spec));
+  ASSERT_TRUE(output->write_image(OIIO::TypeDesc::UINT8, picture.pixels.data()));
+  ASSERT_TRUE(output->close());
+}
+
+TEST_F(PngPathsTest, EveryRowFilterReadsBackTheSamePixels) {
+  for (int channels = 1; channels <= 4; ++channels) {
+    const Picture source = PatternPicture(53, 29, channels);
+    std::string reference;
+    for (int filter : {8, 16, 32, 64, 128}) {
+      const std::string input = "f" + std::to_string(filter) + ".png";
+      WriteWithFilter(Path(input), source, filter);
+      // The same pixels bake to the same bytes, whichever filter stored them.
+      const CliResult result = Run({"bake", input, "-o", "out.png", "--force", "--type", "globe"});
+      ASSERT_EQ(result.exitCode, 0) << result.err;
+      const std::string bytes = ReadFileBytes(Path("out.png"));
+      if (reference.empty()) reference = bytes;
+      EXPECT_EQ(bytes, reference) << channels << " channels, filter " << filter;
+    }
+  }
+}
+
+TEST_F(PngPathsTest, WrittenFileReadsBackExactlyAndKeepsItsChannels) {
+  // The fast default writer and the library's writer (asked for with a
+  // compression level) must store the same pixels.
+  for (int channels = 1; channels <= 4; ++channels) {
+    WritePicture(Path("in.png"), PatternPicture(300, 200, channels));
+    ASSERT_EQ(Run({"bake", "in.png", "-o", "fast.png", "--force", "--type", "sphere"}).exitCode, 0);
+    ASSERT_EQ(Run({"bake", "in.png", "-o", "small.png", "--force", "--type", "sphere", "--compression", "9"})
+                  .exitCode, 0);
+    const Picture fast = ReadPicture(Path("fast.png"));
+    const Picture small = ReadPicture(Path("small.png"));
+    EXPECT_EQ(fast.channels, channels);
+    EXPECT_EQ(fast.pixels, small.pixels) << channels << " channels";
+  }
+}
+
+TEST_F(PngPathsTest, DamagedDataIsRefused) {
+  WritePicture(Path("in.png"), PatternPicture(64, 64, 3));
+  std::string bytes = ReadFileBytes(Path("in.png"));
+  bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x55);
+  WriteFileBytes(Path("damaged.png"), bytes);
+  const CliResult result = Run({"bake", "damaged.png", "-o", "out.png"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.err.find("damaged.png"), std::string::npos) << result.err;
+  EXPECT_FALSE(FileExists(Path("out.png")));
+}
+
+}  // namespace
