@@ -8,6 +8,9 @@
 // writing sample from the back and resample only it. When a poll reports a
 // cancel, the search considers only the samples before that poll, which
 // leaves each pixel exactly as the plain loop leaves it when it stops.
+// This relies on what the host interface gives: the engine never reads the
+// output buffer, and the input arrives in a buffer of its own, so the order
+// in which distinct output pixels are written changes nothing.
 //
 // Per chunk the sine of each step angle (it depends only on the step, not
 // on the row or segment), each sample's segment base and the range of
