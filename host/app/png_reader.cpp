@@ -1,5 +1,7 @@
 #include "host/app/png_reader.h"
 
+#include <sys/mman.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -14,6 +16,15 @@ namespace {
 
 uint32_t BE32(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// Large pictures fault in far fewer pages when the kernel backs them with
+// huge pages; only a hint, asked for before the memory is first touched.
+void AdviseHugePages(void* start, size_t size) {
+  constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(start) + kHuge - 1) & ~(kHuge - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + size) & ~(kHuge - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
@@ -42,15 +53,26 @@ template <int kBpp>
 bool Unfilter(uint8_t type, const uint8_t* line, const uint8_t* above, uint8_t* out, size_t n) {
   switch (type) {
     case 0:
-      std::memcpy(out, line, n);
+      std::memmove(out, line, n);  // the rows are undone in place
       return true;
     case 1:
       for (size_t i = 0; i < n && i < size_t(kBpp); ++i) out[i] = line[i];
       for (size_t i = kBpp; i < n; ++i) out[i] = uint8_t(line[i] + out[i - kBpp]);
       return true;
-    case 2:
-      for (size_t i = 0; i < n; ++i) out[i] = uint8_t(line[i] + above[i]);
+    case 2: {
+      // Eight bytes at a time: add without carries crossing a byte.
+      size_t i = 0;
+      for (; i + 8 <= n; i += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, line + i, 8);
+        std::memcpy(&b, above + i, 8);
+        const uint64_t low = (a & 0x7F7F7F7F7F7F7F7FULL) + (b & 0x7F7F7F7F7F7F7F7FULL);
+        const uint64_t sum = low ^ ((a ^ b) & 0x8080808080808080ULL);
+        std::memcpy(out + i, &sum, 8);
+      }
+      for (; i < n; ++i) out[i] = uint8_t(line[i] + above[i]);
       return true;
+    }
     case 3:
       for (size_t i = 0; i < n && i < size_t(kBpp); ++i) out[i] = uint8_t(line[i] + (above[i] >> 1));
       for (size_t i = kBpp; i < n; ++i) out[i] = uint8_t(line[i] + ((out[i - kBpp] + above[i]) >> 1));
@@ -82,6 +104,14 @@ bool UnfilterRow(int bpp, uint8_t type, const uint8_t* line, const uint8_t* abov
   }
 }
 
+uint32_t ChunkCrc(const uint8_t* bytes, size_t size) {
+#ifdef ORBISFOLD_HAVE_LIBDEFLATE
+  return libdeflate_crc32(0, bytes, size);
+#else
+  return uint32_t(crc32_z(0, bytes, z_size_t(size)));
+#endif
+}
+
 bool Inflate(const std::vector<uint8_t>& compressed, uint8_t* out, size_t size) {
 #ifdef ORBISFOLD_HAVE_LIBDEFLATE
   // One call over the whole stream: several times faster than zlib.
@@ -101,7 +131,7 @@ bool Inflate(const std::vector<uint8_t>& compressed, uint8_t* out, size_t size) 
 }  // namespace
 
 FastPngResult ReadFastPng(const std::string& path, int32_t width, int32_t height, int channels,
-                          uint8_t* pixels, std::string* error) {
+                          std::vector<uint8_t>* pixels, std::string* error) {
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<uint8_t> file;
   if (!ReadWholeFile(path, &file)) return FastPngResult::NotHandled;
@@ -118,7 +148,7 @@ FastPngResult ReadFastPng(const std::string& path, int32_t width, int32_t height
       *error = "the file ends inside a chunk";
       return FastPngResult::Failed;
     }
-    if (uint32_t(crc32(0, type, uInt(length) + 4)) != BE32(data + length)) {
+    if (ChunkCrc(type, size_t(length) + 4) != BE32(data + length)) {
       *error = "chunk '" + std::string(reinterpret_cast<const char*>(type), 4) + "' is damaged";
       return FastPngResult::Failed;
     }
@@ -144,19 +174,29 @@ FastPngResult ReadFastPng(const std::string& path, int32_t width, int32_t height
 
   const size_t rowBytes = size_t(width) * size_t(channels);
   const size_t filteredSize = size_t(height) * (rowBytes + 1);
-  std::unique_ptr<uint8_t[]> filtered(new uint8_t[filteredSize]);
-  if (compressed.empty() || !Inflate(compressed, filtered.get(), filteredSize)) {
+  // Inflate into the pixel buffer itself and undo the filters in place:
+  // row y's output starts before its filtered bytes and the work runs
+  // forward, so nothing is overwritten before it is read.
+  std::vector<uint8_t> buffer;
+  buffer.reserve(filteredSize);
+  AdviseHugePages(buffer.data(), filteredSize);
+  buffer.resize(filteredSize);
+  if (compressed.empty() || !Inflate(compressed, buffer.data(), filteredSize)) {
     *error = "the compressed picture data is damaged or ends early";
     return FastPngResult::Failed;
   }
   const std::vector<uint8_t> zeros(rowBytes, 0);
+  uint8_t* base = buffer.data();
   for (int32_t y = 0; y < height; ++y) {
-    const uint8_t* line = filtered.get() + size_t(y) * (rowBytes + 1);
-    const uint8_t* above = y == 0 ? zeros.data() : pixels + size_t(y - 1) * rowBytes;
-    if (!UnfilterRow(channels, line[0], line + 1, above, pixels + size_t(y) * rowBytes, rowBytes)) {
+    const uint8_t* line = base + size_t(y) * (rowBytes + 1);
+    const uint8_t type = line[0];
+    const uint8_t* above = y == 0 ? zeros.data() : base + size_t(y - 1) * rowBytes;
+    if (!UnfilterRow(channels, type, line + 1, above, base + size_t(y) * rowBytes, rowBytes)) {
       *error = "row " + std::to_string(y) + " has an unknown filter";
       return FastPngResult::Failed;
     }
   }
+  buffer.resize(size_t(height) * rowBytes);
+  pixels->swap(buffer);
   return FastPngResult::Read;
 }
