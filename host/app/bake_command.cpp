@@ -218,6 +218,14 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
     PrintError("cancelled: " + DescribeResult(userCanceledErr) + "; nothing was written");
     return kExitRunFailed;
   }
+  size_t bands = 0;
+  for (const HostRequest& request : result.requests)
+    if (request.outRect.bottom > request.outRect.top && request.outRect.right > request.outRect.left) ++bands;
+  if (bands > 1 && !options.quiet) {
+    PrintWarning("the memory budget allowed " + std::to_string(bands) +
+                 " bands; each band is baked as a picture of its own (a larger --memory bakes the "
+                 "picture whole)");
+  }
 
   TemporaryOutput temporary;
   if (!temporary.Create(output, &error)) {

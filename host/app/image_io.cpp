@@ -101,14 +101,14 @@ std::string ReaderError(OIIO::ImageInput* input) {
   return message.empty() ? "unreadable data" : message;
 }
 
-std::unique_ptr<OIIO::ImageInput> OpenInput(const std::string& path, std::string* error) {
+std::unique_ptr<OIIO::ImageInput> OpenInput(const std::string& path, const char* what, std::string* error) {
   OIIO::ImageSpec config;
   // Keep CMYK as CMYK, and colour values as the file stores them (no
   // premultiplying by alpha), so the filter sees the file's own bytes.
   config.attribute("oiio:RawColor", 1);
   config.attribute("oiio:UnassociatedAlpha", 1);
   auto input = OIIO::ImageInput::open(path, &config);
-  if (!input) *error = "cannot read " + Quoted(path) + ": " + ReaderError(nullptr);
+  if (!input) *error = "cannot read " + std::string(what) + Quoted(path) + ": " + ReaderError(nullptr);
   return input;
 }
 
@@ -122,7 +122,7 @@ std::string SampleKind(const OIIO::TypeDesc& format) {
 bool ReadPicture(const std::string& path, Document* document, PictureMetadata* metadata,
                  std::vector<std::string>* warnings, std::string* error) {
   if (!CheckFileExists(path, "the picture", error)) return false;
-  auto input = OpenInput(path, error);
+  auto input = OpenInput(path, "", error);
   if (!input) return false;
   const OIIO::ImageSpec spec = input->spec();
   if (!CheckSize(path, spec, error)) return false;
@@ -144,7 +144,6 @@ bool ReadPicture(const std::string& path, Document* document, PictureMetadata* m
   document->height = spec.height;
   document->selection.clear();
   document->floatingSelection = false;
-  document->pixels.resize(size_t(spec.width) * size_t(spec.height) * size_t(spec.nchannels));
   // Plain 8-bit PNG files take the fast path; everything else, and every
   // other format, goes through the library. Both read straight into the
   // document's buffer: no copy of our own.
@@ -152,13 +151,15 @@ bool ReadPicture(const std::string& path, Document* document, PictureMetadata* m
   if (std::string(input->format_name()) == "png" && spec.format == OIIO::TypeDesc::UINT8 &&
       spec.nchannels <= 4) {
     std::string message;
-    fast = ReadFastPng(path, spec.width, spec.height, spec.nchannels, document->pixels.data(), &message);
+    fast = ReadFastPng(path, spec.width, spec.height, spec.nchannels, &document->pixels, &message);
     if (fast == FastPngResult::Failed) {
       *error = "cannot read " + Quoted(path) + ": " + message;
       document->pixels.clear();
       return false;
     }
   }
+  if (fast != FastPngResult::Read)
+    document->pixels.resize(size_t(spec.width) * size_t(spec.height) * size_t(spec.nchannels));
   if (fast != FastPngResult::Read &&
       !input->read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc::UINT8, document->pixels.data())) {
     *error = "cannot read " + Quoted(path) + ": " + ReaderError(input.get());
@@ -182,7 +183,7 @@ bool ReadPicture(const std::string& path, Document* document, PictureMetadata* m
 bool ReadSelectionMask(const std::string& path, int32_t width, int32_t height,
                        std::vector<uint8_t>* mask, std::string* error) {
   if (!CheckFileExists(path, "the selection", error)) return false;
-  auto input = OpenInput(path, error);
+  auto input = OpenInput(path, "the selection ", error);
   if (!input) return false;
   const OIIO::ImageSpec& spec = input->spec();
   if (spec.width != width || spec.height != height) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum class FastPngResult {
   Read,          // the pixels are in `pixels`
@@ -16,7 +17,7 @@ enum class FastPngResult {
 };
 
 // Reads `path` as `width` x `height` pixels of `channels` 8-bit samples
-// (1 gray, 2 gray+alpha, 3 RGB, 4 RGBA), rows contiguous, into `pixels`
-// (width * height * channels bytes).
+// (1 gray, 2 gray+alpha, 3 RGB, 4 RGBA), rows contiguous, into `pixels`,
+// which it sizes. Untouched unless the result is Read.
 FastPngResult ReadFastPng(const std::string& path, int32_t width, int32_t height, int channels,
-                          uint8_t* pixels, std::string* error);
+                          std::vector<uint8_t>* pixels, std::string* error);

@@ -73,4 +73,15 @@ TEST_F(OptionsTest, ValuesAreAcceptedCaseInsensitivelyAndWithSizeSuffixes) {
   EXPECT_TRUE(FileExists(Path("out.png")));
 }
 
+TEST_F(OptionsTest, SmallMemoryBudgetBakesInBandsAndSaysSo) {
+  WritePicture(Path("in.png"), PatternPicture(120, 90, 3));
+  const CliResult banded = Run({"bake", "in.png", "-o", "banded.png", "--type", "sphere", "--memory", "20KB"});
+  ASSERT_EQ(banded.exitCode, 0) << banded.err;
+  EXPECT_NE(banded.err.find("bands"), std::string::npos) << banded.err;
+  const CliResult whole = Run({"bake", "in.png", "-o", "whole.png", "--type", "sphere"});
+  ASSERT_EQ(whole.exitCode, 0) << whole.err;
+  EXPECT_EQ(whole.err.find("bands"), std::string::npos) << whole.err;
+  EXPECT_NE(ReadFileBytes(Path("banded.png")), ReadFileBytes(Path("whole.png")));
+}
+
 }  // namespace
