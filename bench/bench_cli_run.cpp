@@ -3,7 +3,7 @@
 // bilinear resampling, beside the engine alone on the same pixels.
 //
 // The command's --timings split says where its time went; the engine alone
-// (DoFilterRect over the picture in one chunk) says how much of the filter
+// (DoFilterRect over the picture in one chunk) says how much of the bake
 // stage was the engine. Everything else -- decoding, the host's copies into
 // and out of its band buffers, encoding -- is the time outside the engine,
 // reported as outside_pct of the run (process start-up excluded; it is
@@ -36,16 +36,17 @@ namespace {
 constexpr int kSide = 4096;
 constexpr int kPlanes = 4;
 
-// A picture with smooth gradients, hard edges and some noise, so that it
-// compresses like a photograph of an object rather than like a flat fill.
-std::vector<uint8_t> MakePixels() {
+// A picture with smooth gradients, hard edges and, when `grain`, some noise
+// in every sample, so that it compresses like a photograph of an object
+// rather than like a flat fill. Without grain it is a clean rendering.
+std::vector<uint8_t> MakePixels(bool withGrain) {
   std::vector<uint8_t> pixels(size_t(kSide) * kSide * kPlanes);
   uint32_t noise = 12345;
   for (int y = 0; y < kSide; ++y) {
     for (int x = 0; x < kSide; ++x) {
       uint8_t* p = &pixels[(size_t(y) * kSide + x) * kPlanes];
       noise = noise * 1664525u + 1013904223u;
-      const int grain = int(noise >> 29);  // 0..7
+      const int grain = withGrain ? int(noise >> 29) : 0;  // 0..7
       const bool stripe = ((x / 256) + (y / 256)) % 2 == 0;
       p[0] = uint8_t((x * 255 / kSide + grain) & 255);
       p[1] = uint8_t((y * 255 / kSide + grain) & 255);
@@ -79,25 +80,29 @@ double EngineSeconds(const std::vector<uint8_t>& pixels) {
   return runs[1];
 }
 
-Fixture& SharedFixture() {
-  static Fixture fixture = [] {
-    Fixture f;
-    std::string pattern = (std::filesystem::temp_directory_path() / "orbisfold_bench_XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    f.folder = pattern;
-    f.input = f.folder + "/in.png";
-    f.output = f.folder + "/out.png";
-    f.pixels = MakePixels();
-    OIIO::ImageSpec spec(kSide, kSide, kPlanes, OIIO::TypeDesc::UINT8);
-    spec.attribute("oiio:UnassociatedAlpha", 1);
-    auto out = OIIO::ImageOutput::create(f.input);
-    if (!out || !out->open(f.input, spec) || !out->write_image(OIIO::TypeDesc::UINT8, f.pixels.data()))
-      std::abort();
-    out->close();
-    f.engineSeconds = EngineSeconds(f.pixels);
-    return f;
-  }();
-  return fixture;
+Fixture MakeFixture(bool withGrain) {
+  Fixture f;
+  std::string pattern = (std::filesystem::temp_directory_path() / "orbisfold_bench_XXXXXX").string();
+  if (!mkdtemp(pattern.data())) std::abort();
+  f.folder = pattern;
+  f.input = f.folder + "/in.png";
+  f.output = f.folder + "/out.png";
+  f.pixels = MakePixels(withGrain);
+  OIIO::ImageSpec spec(kSide, kSide, kPlanes, OIIO::TypeDesc::UINT8);
+  spec.attribute("oiio:UnassociatedAlpha", 1);
+  auto out = OIIO::ImageOutput::create(f.input);
+  if (!out || !out->open(f.input, spec) || !out->write_image(OIIO::TypeDesc::UINT8, f.pixels.data()))
+    std::abort();
+  out->close();
+  f.engineSeconds = EngineSeconds(f.pixels);
+  return f;
+}
+
+Fixture& SharedFixture(bool withGrain) {
+  static Fixture grainy = MakeFixture(true);
+  if (withGrain) return grainy;
+  static Fixture clean = MakeFixture(false);
+  return clean;
 }
 
 std::string ReadAll(const std::string& path) {
@@ -124,7 +129,7 @@ int RunCommand(const std::vector<std::string>& arguments, const std::string& err
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// "decode=0.1 setup=0.0 filter=1.2 encode=0.2 total=1.5" -> values.
+// "decode=0.1 setup=0.0 bake=1.2 encode=0.2 total=1.5" -> values.
 std::map<std::string, double> ParseTimings(const std::string& text) {
   std::map<std::string, double> values;
   const size_t start = text.find("timings for");
@@ -139,7 +144,7 @@ std::map<std::string, double> ParseTimings(const std::string& text) {
 }
 
 void BM_CliRunSphereBilinear4096(benchmark::State& state) {
-  Fixture& f = SharedFixture();
+  Fixture& f = SharedFixture(state.range(0) != 0);
   const std::string errors = f.folder + "/errors.txt";
   std::map<std::string, double> sums;
   double wall = 0;
@@ -157,14 +162,14 @@ void BM_CliRunSphereBilinear4096(benchmark::State& state) {
     for (const auto& [name, value] : ParseTimings(text)) sums[name] += value;
   }
   const double n = double(state.iterations());
-  const double decode = sums["decode"] / n, setup = sums["setup"] / n, filter = sums["filter"] / n;
+  const double decode = sums["decode"] / n, setup = sums["setup"] / n, bake = sums["bake"] / n;
   const double encode = sums["encode"] / n, total = sums["total"] / n;
-  const double engine = std::min(f.engineSeconds, filter);
-  const double hostCopies = filter - engine;
+  const double engine = std::min(f.engineSeconds, bake);
+  const double hostCopies = bake - engine;
   const double outside = decode + setup + hostCopies + encode;
   state.counters["decode_s"] = decode;
   state.counters["setup_s"] = setup;
-  state.counters["filter_s"] = filter;
+  state.counters["bake_s"] = bake;
   state.counters["engine_s"] = engine;
   state.counters["host_copies_s"] = hostCopies;
   state.counters["encode_s"] = encode;
@@ -172,7 +177,14 @@ void BM_CliRunSphereBilinear4096(benchmark::State& state) {
   state.counters["outside_pct"] = total > 0 ? 100.0 * outside / total : 0;
   state.counters["Mpx_per_s"] = double(kSide) * kSide / 1e6 / (wall / n);
 }
-BENCHMARK(BM_CliRunSphereBilinear4096)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+// Argument 1: a grainy picture (hard to compress); 0: a clean one.
+BENCHMARK(BM_CliRunSphereBilinear4096)
+    ->ArgName("grain")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -92,17 +92,17 @@ class Stopwatch {
 struct Timings {
   double decode = 0;   // reading and decoding the picture (and the mask)
   double setup = 0;    // module loading, parameters, output checks
-  double filter = 0;   // the whole filter run: the module's selectors and
-                       // the host's band deliveries inside them
+  double bake = 0;     // the filter run: the module's selectors, with the
+                       // host's band copies inside them
   double encode = 0;   // encoding and writing the output file
 };
 
 void PrintTimings(const std::string& input, const Timings& t) {
-  const double total = t.decode + t.setup + t.filter + t.encode;
+  const double total = t.decode + t.setup + t.bake + t.encode;
   std::fprintf(stderr,
-               "orbisfold: timings for %s: decode=%.6f setup=%.6f filter=%.6f encode=%.6f "
+               "orbisfold: timings for %s: decode=%.6f setup=%.6f bake=%.6f encode=%.6f "
                "total=%.6f (seconds)\n",
-               Quoted(input).c_str(), t.decode, t.setup, t.filter, t.encode, total);
+               Quoted(input).c_str(), t.decode, t.setup, t.bake, t.encode, total);
 }
 
 // The descriptor handed to the module: a played action file, then the
@@ -207,7 +207,7 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
 
   const RunResult result = RunFilter(*module, document, run);
   bar.Clear();
-  timings.filter += clock.Lap();
+  timings.bake += clock.Lap();
 
   if (result.result != noErr) {
     PrintError("the filter failed on " + Quoted(input) + ": " + DescribeResult(result.result) +
@@ -401,7 +401,8 @@ CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
       ->check(CLI::Range(1, 256));
   bake->add_flag("-q,--quiet", o->quiet, "No progress bar or per-picture messages");
   bake->add_flag("--timings", o->timings,
-                 "Print where the time went: decode, setup, filter (module and host), encode");
+                 "Print where the time went: decode (file to pixels, no further copy), setup, bake "
+                 "(the module's selectors, the host's band copies included), encode");
   bake->add_flag("--no-progress", o->noProgress)->group("");
   bake->add_option("--cancel-after-polls", o->cancelAfterPolls)->group("")->check(CLI::Range(1, INT32_MAX));
 
