@@ -9,8 +9,6 @@
 
 #ifdef ORBISFOLD_HAVE_LIBDEFLATE
 #include <libdeflate.h>
-#endif
-#include <zlib.h>
 
 namespace {
 
@@ -104,17 +102,10 @@ bool UnfilterRow(int bpp, uint8_t type, const uint8_t* line, const uint8_t* abov
   }
 }
 
-uint32_t ChunkCrc(const uint8_t* bytes, size_t size) {
-#ifdef ORBISFOLD_HAVE_LIBDEFLATE
-  return libdeflate_crc32(0, bytes, size);
-#else
-  return uint32_t(crc32_z(0, bytes, z_size_t(size)));
-#endif
-}
+uint32_t ChunkCrc(const uint8_t* bytes, size_t size) { return libdeflate_crc32(0, bytes, size); }
 
+// One call over the whole stream: several times faster than zlib.
 bool Inflate(const std::vector<uint8_t>& compressed, uint8_t* out, size_t size) {
-#ifdef ORBISFOLD_HAVE_LIBDEFLATE
-  // One call over the whole stream: several times faster than zlib.
   std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> decompressor(
       libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
   if (!decompressor) return false;
@@ -122,10 +113,6 @@ bool Inflate(const std::vector<uint8_t>& compressed, uint8_t* out, size_t size) 
   const libdeflate_result result = libdeflate_zlib_decompress(
       decompressor.get(), compressed.data(), compressed.size(), out, size, &produced);
   return result == LIBDEFLATE_SUCCESS && produced == size;
-#else
-  uLongf produced = uLongf(size);
-  return uncompress(out, &produced, compressed.data(), uLong(compressed.size())) == Z_OK && produced == size;
-#endif
 }
 
 }  // namespace
@@ -200,3 +187,12 @@ FastPngResult ReadFastPng(const std::string& path, int32_t width, int32_t height
   pixels->swap(buffer);
   return FastPngResult::Read;
 }
+
+#else  // without libdeflate
+
+// Through zlib this path is no faster than the general reader.
+FastPngResult ReadFastPng(const std::string&, int32_t, int32_t, int, std::vector<uint8_t>*, std::string*) {
+  return FastPngResult::NotHandled;
+}
+
+#endif

@@ -1,8 +1,8 @@
 // A fast path for reading the pixels of plain 8-bit PNG files: the whole
-// compressed stream is inflated in one call into one buffer and the row
-// filters are undone straight into the caller's pixels. Anything else
-// (palettes, 16 bits, interlacing, transparency chunks) is left to the
-// general reader.
+// compressed stream is inflated in one call (libdeflate) and the row
+// filters are undone in place. Anything else (palettes, 16 bits,
+// interlacing, transparency chunks), and every file in a build without
+// libdeflate, is left to the general reader.
 #pragma once
 
 #include <cstddef>
