@@ -62,8 +62,10 @@ Picture PatternPicture(int width, int height, int channels) {
 }
 
 void WritePicture(const std::string& path, const Picture& picture, bool cmyk, int bits) {
-  OIIO::ImageSpec spec(picture.width, picture.height, picture.channels,
-                       bits == 16 ? OIIO::TypeDesc::UINT16 : OIIO::TypeDesc::UINT8);
+  const OIIO::TypeDesc format = bits == 16   ? OIIO::TypeDesc::UINT16
+                               : bits == 32 ? OIIO::TypeDesc::FLOAT
+                                            : OIIO::TypeDesc::UINT8;
+  OIIO::ImageSpec spec(picture.width, picture.height, picture.channels, format);
   spec.attribute("oiio:UnassociatedAlpha", 1);
   if (cmyk) {
     spec.channelnames = {"C", "M", "Y", "K"};
@@ -76,7 +78,11 @@ void WritePicture(const std::string& path, const Picture& picture, bool cmyk, in
   auto output = OIIO::ImageOutput::create(path);
   ASSERT_TRUE(output) << OIIO::geterror();
   ASSERT_TRUE(output->open(path, spec)) << output->geterror();
-  if (bits == 16) {
+  if (bits == 32) {
+    std::vector<float> real(picture.pixels.begin(), picture.pixels.end());
+    for (float& v : real) v /= 255.0f;
+    ASSERT_TRUE(output->write_image(OIIO::TypeDesc::FLOAT, real.data()));
+  } else if (bits == 16) {
     std::vector<uint16_t> wide(picture.pixels.begin(), picture.pixels.end());
     for (uint16_t& v : wide) v = uint16_t(v * 257);
     ASSERT_TRUE(output->write_image(OIIO::TypeDesc::UINT16, wide.data()));

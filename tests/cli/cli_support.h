@@ -32,7 +32,8 @@ struct Picture {
 Picture PatternPicture(int width, int height, int channels);
 
 // Writes with OpenImageIO; `cmyk` stores four channels as a CMYK TIFF.
-// `bits` 16 writes 16-bit samples (the 8-bit values scaled to 16 bits).
+// `bits` 16 writes 16-bit samples (the 8-bit values scaled to 16 bits),
+// 32 float samples (scaled to 0..1).
 void WritePicture(const std::string& path, const Picture& picture, bool cmyk = false, int bits = 8);
 // Reads every channel at 8 bits, colour values as stored.
 Picture ReadPicture(const std::string& path);

@@ -62,14 +62,22 @@ TEST_F(ModesTest, TransparencyValuesAreNotPremultiplied) {
 }
 
 TEST_F(ModesTest, DeepSamplesAreConvertedWithAWarning) {
-  WritePicture(Path("deep.png"), PatternPicture(24, 16, 3), false, 16);
-  const CliResult result = Run({"bake", "deep.png", "-o", "out.png"});
-  ASSERT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_NE(result.err.find("16-bit"), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find("8 bits"), std::string::npos) << result.err;
-  auto input = OIIO::ImageInput::open(Path("out.png"));
-  ASSERT_TRUE(input);
-  EXPECT_EQ(input->spec().format, OIIO::TypeDesc::UINT8);
+  struct Case {
+    const char* file;
+    int bits;
+    const char* kind;
+  };
+  for (const Case& c : {Case{"deep.png", 16, "16-bit"}, Case{"float.tif", 32, "32-bit float"}}) {
+    const Picture source = PatternPicture(24, 16, 3);
+    WritePicture(Path(c.file), source, false, c.bits);
+    const CliResult result = Run({"bake", c.file, "-o", "out.png", "--force", "--template"});
+    ASSERT_EQ(result.exitCode, 0) << c.file << "\n" << result.err;
+    EXPECT_NE(result.err.find(c.kind), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("8 bits"), std::string::npos) << result.err;
+    auto input = OIIO::ImageInput::open(Path("out.png"));
+    ASSERT_TRUE(input);
+    EXPECT_EQ(input->spec().format, OIIO::TypeDesc::UINT8) << c.file;
+  }
 }
 
 TEST_F(ModesTest, FormatWithoutAlphaDropsTransparencyWithAWarning) {
