@@ -1,7 +1,5 @@
 #include "host/app/png_reader.h"
 
-#include <sys/mman.h>
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -14,15 +12,6 @@ namespace {
 
 uint32_t BE32(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
-
-// Large pictures fault in far fewer pages when the kernel backs them with
-// huge pages; only a hint, asked for before the memory is first touched.
-void AdviseHugePages(void* start, size_t size) {
-  constexpr uintptr_t kHuge = uintptr_t(2) << 20;
-  const uintptr_t begin = (reinterpret_cast<uintptr_t>(start) + kHuge - 1) & ~(kHuge - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + size) & ~(kHuge - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
@@ -165,8 +154,6 @@ FastPngResult ReadFastPng(const std::string& path, int32_t width, int32_t height
   // row y's output starts before its filtered bytes and the work runs
   // forward, so nothing is overwritten before it is read.
   std::vector<uint8_t> buffer;
-  buffer.reserve(filteredSize);
-  AdviseHugePages(buffer.data(), filteredSize);
   buffer.resize(filteredSize);
   if (compressed.empty() || !Inflate(compressed, buffer.data(), filteredSize)) {
     *error = "the compressed picture data is damaged or ends early";
