@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything and runs every test, first in
+# the normal build and then in a build with the address and
+# undefined-behaviour sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/install_missing.sh
 
 install_missing_packages
-cmake --preset default
-cmake --build --preset default --parallel "$(build_jobs)"
-ctest --preset default
+for preset in default asan; do
+  echo "== $preset build"
+  cmake --preset "$preset"
+  cmake --build --preset "$preset" --parallel "$(build_jobs)"
+  ctest --preset "$preset"
+done

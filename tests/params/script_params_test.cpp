@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "case_names.h"
 #include "fake_descriptor_host.h"
 #include "params/script_params.h"
 #include "plugin/chunk_processing.h"
@@ -101,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CloseCase{"clean close", noErr, 0},
                       CloseCase{"an expected key was missing", errMissingParameter, 0},
                       CloseCase{"any other error", -50, -50},
-                      CloseCase{"a cancel from the host", userCanceledErr, userCanceledErr}));
+                      CloseCase{"a cancel from the host", userCanceledErr, userCanceledErr}),
+    NameFromWhy());
 
 TEST(ReadScript, AClosingErrorStopsTheStartSelectorBeforeAnyBand) {
   FakeDescriptorHost host;
@@ -147,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlayCase{"no dialog: the descriptor's values are used", true, 0, 1, 0},
         PlayCase{"silent playback", true, 2, 1, 0},
         PlayCase{"nothing to read: only the dialog flag changes", false, 1, 0, 1},
-        PlayCase{"nothing to read, no dialog", false, 0, 1, 0}));
+        PlayCase{"nothing to read, no dialog", false, 0, 1, 0}),
+    NameFromWhy());
 
 // Breaks the descriptor service in one way.
 struct UnusableCase {
@@ -199,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
         UnusableCase{"last write procedure missing",
                      [](FakeDescriptorHost& h) { h.writeProcs.putScopedObjectProc = nullptr; }},
         UnusableCase{"first write procedure missing",
-                     [](FakeDescriptorHost& h) { h.writeProcs.openWriteDescriptorProc = nullptr; }}));
+                     [](FakeDescriptorHost& h) { h.writeProcs.openWriteDescriptorProc = nullptr; }}),
+    NameFromWhy());
 
 TEST(ReadScript, LongerSuitesAreUsable) {
   FakeDescriptorHost host;
@@ -238,7 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PinnedFailureCase{"subdivide above", K("subD"), 30, 24},
                       PinnedFailureCase{"taper in range", K("tapE"), 0, 0},
                       PinnedFailureCase{"taper below", K("tapE"), -3, 0},
-                      PinnedFailureCase{"taper above", K("tapE"), 140, 100}));
+                      PinnedFailureCase{"taper above", K("tapE"), 140, 100}),
+    NameFromWhy());
 
 TEST(WriteScript, FinishWritesTheSevenKeysInOrderAndHandsTheDescriptorOver) {
   FakeDescriptorHost host;

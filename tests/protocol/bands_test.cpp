@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "case_names.h"
 #include "fake_filter_host.h"
 #include "plugin/chunk_processing.h"
 
@@ -60,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlaneCase{"layer with transparency: absolute and output totals", 0, 3, 1, 3, 1, 6, 4, 1},
         PlaneCase{"layer without transparency mask", 0, 3, 0, 3, 0, 2, 2, 1},
         PlaneCase{"transparency counted on the input side only", 0, 3, 1, 3, 0, 6, 2, 1},
-        PlaneCase{"floating selection keeps the plain range", 1, 3, 1, 3, 1, 2, 2, 0}));
+        PlaneCase{"floating selection keeps the plain range", 1, 3, 1, 3, 1, 2, 2, 0}),
+    NameFromWhy());
 
 TEST(AdvanceStatePath, RequestsEveryBandUnclippedAndEmptiesTheRequests) {
   // Rows 5 to 15 of a 20 x 12 image in bands of 4: the last band reaches

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "case_names.h"
 #include "fake_filter_host.h"
 #include "plugin/prepare_start.h"
 
@@ -59,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         PrepareCase{"empty area", {5, 0, 5, 10}, 3, 1000000, 1, 70},
         PrepareCase{"inverted area", {9, 0, 5, 10}, 3, 1000000, 1, 70},
         PrepareCase{"zero budget", {0, 0, 20, 10}, 3, 0, 1, 70},
-        PrepareCase{"one plane", {0, 0, 20, 10}, 1, 95, 4, 120}));
+        PrepareCase{"one plane", {0, 0, 20, 10}, 1, 95, 4, 120}),
+    NameFromWhy());
 
 TEST(Prepare, GimpCountsTheWholeImageNotTheSelection) {
   FakeFilterHost host(50, 40);  // 40 columns RGB: 280 bytes a row

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "case_names.h"
 #include "fake_filter_host.h"
 #include "plugin/prepare_start.h"
 
@@ -48,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"no displayPixels", true, false, false, false},
                       PathCase{"no advanceState", false, true, false, false},
                       PathCase{"neither", false, false, false, false},
-                      PathCase{"Premiere with both callbacks", true, true, true, false}));
+                      PathCase{"Premiere with both callbacks", true, true, true, false}),
+    NameFromWhy());
 
 TEST(Start, WithoutTheDialogFlagProcessesAtOnceWithTheStoredParameters) {
   FakeFilterHost host(4, 4);
