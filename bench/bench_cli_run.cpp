@@ -1,13 +1,18 @@
 // A whole run of the orbisfold command on a 4096 x 4096 RGBA PNG (decode,
 // bake through the host and the loaded module, encode), sphere with
-// bilinear resampling, beside the engine alone on the same pixels.
+// bilinear resampling.
 //
-// The command's --timings split says where its time went; the engine alone
-// (DoFilterRect over the picture in one chunk) says how much of the bake
-// stage was the engine. Everything else -- decoding, the host's copies into
-// and out of its band buffers, encoding -- is the time outside the engine,
-// reported as outside_pct of the run (process start-up excluded; it is
-// reported on its own as startup_s).
+// The command's --timings split says where its time went: decode, setup,
+// the bake stage split into module (inside the module's selectors, less
+// the host's callbacks during them) and host (the host's copies and
+// callbacks), and encode. The module's time includes the host's abortProc,
+// which the engine polls once per sample and the host cannot time call by
+// call; so the engine is also run directly, once with an abortProc that
+// does nothing and once with the host's own, and the difference
+// (abort_excess_s) is counted as the host's. The time outside the engine
+// -- decode, setup, host, abort excess, encode -- is reported as
+// outside_pct of the run (process start-up excluded; it is reported on its
+// own as startup_s). Every figure is the median over the iterations.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -27,6 +32,7 @@
 #include <OpenImageIO/imageio.h>
 #include <benchmark/benchmark.h>
 
+#include "host/run_callbacks.h"
 #include "tests/cli/direct_bake.h"
 
 extern char** environ;
@@ -62,26 +68,57 @@ struct Fixture {
   std::string input;
   std::string output;
   std::vector<uint8_t> pixels;
-  double engineSeconds = 0;
+  double engineSeconds = 0;       // DirectBake with an abortProc that does nothing (its two copies included)
+  double abortExcessSeconds = 0;  // what the host's abortProc adds to it
+
+  ~Fixture() {
+    std::error_code ignored;
+    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+  }
 };
 
-double EngineSeconds(const std::vector<uint8_t>& pixels) {
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double EngineSeconds(const std::vector<uint8_t>& pixels, TestAbortProc abortProc) {
   DirectBakeSettings settings;
   settings.primType = primtypeSphere;
   settings.interpolation = interpolationBilinear;
-  std::vector<double> runs;
-  for (int i = 0; i < 3; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<uint8_t> out = DirectBake(pixels, kSide, kSide, kPlanes, plugInModeRGBColor, settings);
-    benchmark::DoNotOptimize(out.data());
-    runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(runs.begin(), runs.end());
-  return runs[1];
+  settings.abortProc = abortProc;
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<uint8_t> out = DirectBake(pixels, kSide, kSide, kPlanes, plugInModeRGBColor, settings);
+  benchmark::DoNotOptimize(out.data());
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-Fixture MakeFixture(bool withGrain) {
-  Fixture f;
+// The engine alone, with a do-nothing abortProc and with the host's (bound
+// to a run that never cancels, as the command's is), alternated so both
+// see the same machine.
+void MeasureEngine(Fixture* f) {
+  RunOptions options;
+  options.cancelRequested = [] { return false; };
+  RunResult result;
+  RunContext context;
+  context.options = &options;
+  context.result = &result;
+  std::vector<double> plain, hosted, excess;
+  for (int i = 0; i < 5; ++i) {
+    plain.push_back(EngineSeconds(f->pixels, nullptr));
+    {
+      ScopedRunContext bound(&context);
+      hosted.push_back(EngineSeconds(f->pixels, HostAbortProc));
+    }
+    excess.push_back(hosted.back() - plain.back());
+  }
+  f->engineSeconds = Median(plain);
+  f->abortExcessSeconds = std::max(0.0, Median(excess));
+}
+
+void MakeFixture(bool withGrain, Fixture& f) {
   std::string pattern = (std::filesystem::temp_directory_path() / "orbisfold_bench_XXXXXX").string();
   if (!mkdtemp(pattern.data())) std::abort();
   f.folder = pattern;
@@ -94,14 +131,18 @@ Fixture MakeFixture(bool withGrain) {
   if (!out || !out->open(f.input, spec) || !out->write_image(OIIO::TypeDesc::UINT8, f.pixels.data()))
     std::abort();
   out->close();
-  f.engineSeconds = EngineSeconds(f.pixels);
-  return f;
+  out.reset();
+  MeasureEngine(&f);
 }
 
 Fixture& SharedFixture(bool withGrain) {
-  static Fixture grainy = MakeFixture(true);
-  if (withGrain) return grainy;
-  static Fixture clean = MakeFixture(false);
+  if (withGrain) {
+    static Fixture grainy;
+    if (grainy.folder.empty()) MakeFixture(true, grainy);
+    return grainy;
+  }
+  static Fixture clean;
+  if (clean.folder.empty()) MakeFixture(false, clean);
   return clean;
 }
 
@@ -129,7 +170,7 @@ int RunCommand(const std::vector<std::string>& arguments, const std::string& err
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// "decode=0.1 setup=0.0 bake=1.2 encode=0.2 total=1.5" -> values.
+// "decode=0.1 setup=0.0 bake=1.2 module=1.1 host=0.1 encode=0.2 total=1.5" -> values.
 std::map<std::string, double> ParseTimings(const std::string& text) {
   std::map<std::string, double> values;
   const size_t start = text.find("timings for");
@@ -146,36 +187,38 @@ std::map<std::string, double> ParseTimings(const std::string& text) {
 void BM_CliRunSphereBilinear4096(benchmark::State& state) {
   Fixture& f = SharedFixture(state.range(0) != 0);
   const std::string errors = f.folder + "/errors.txt";
-  std::map<std::string, double> sums;
-  double wall = 0;
+  std::map<std::string, std::vector<double>> runs;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     const int code = RunCommand({"bake", f.input, "-o", f.output, "--type", "sphere", "--resample", "bilinear",
                                  "--force", "--quiet", "--timings"},
                                 errors);
-    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::string text = ReadAll(errors);
     if (code != 0) {
       state.SkipWithError(("the command failed: " + text).c_str());
       return;
     }
-    for (const auto& [name, value] : ParseTimings(text)) sums[name] += value;
+    std::map<std::string, double> t = ParseTimings(text);
+    if (!t.count("module") || !t.count("host")) {
+      state.SkipWithError(("no module/host split in: " + text).c_str());
+      return;
+    }
+    // The host's abortProc costs what it adds to the engine; that much of
+    // the module's time is the host's.
+    const double abortExcess = std::min(f.abortExcessSeconds, t["module"]);
+    const double outside = t["decode"] + t["setup"] + t["host"] + abortExcess + t["encode"];
+    for (const char* name : {"decode", "setup", "bake", "module", "host", "encode"})
+      runs[std::string(name) + "_s"].push_back(t[name]);
+    runs["engine_s"].push_back(t["module"] - abortExcess);
+    runs["startup_s"].push_back(wall - t["total"]);
+    runs["outside_pct"].push_back(t["total"] > 0 ? 100.0 * outside / t["total"] : 0);
+    runs["Mpx_per_s"].push_back(double(kSide) * kSide / 1e6 / wall);
   }
-  const double n = double(state.iterations());
-  const double decode = sums["decode"] / n, setup = sums["setup"] / n, bake = sums["bake"] / n;
-  const double encode = sums["encode"] / n, total = sums["total"] / n;
-  const double engine = std::min(f.engineSeconds, bake);
-  const double hostCopies = bake - engine;
-  const double outside = decode + setup + hostCopies + encode;
-  state.counters["decode_s"] = decode;
-  state.counters["setup_s"] = setup;
-  state.counters["bake_s"] = bake;
-  state.counters["engine_s"] = engine;
-  state.counters["host_copies_s"] = hostCopies;
-  state.counters["encode_s"] = encode;
-  state.counters["startup_s"] = wall / n - total;
-  state.counters["outside_pct"] = total > 0 ? 100.0 * outside / total : 0;
-  state.counters["Mpx_per_s"] = double(kSide) * kSide / 1e6 / (wall / n);
+  for (const auto& [name, values] : runs) state.counters[name] = Median(values);
+  state.counters["abort_excess_s"] = f.abortExcessSeconds;
+  state.counters["direct_engine_s"] = f.engineSeconds;
+  state.counters["output_MB"] = double(std::filesystem::file_size(f.output)) / 1e6;
 }
 // Argument 1: a grainy picture (hard to compress); 0: a clean one.
 BENCHMARK(BM_CliRunSphereBilinear4096)
@@ -183,7 +226,7 @@ BENCHMARK(BM_CliRunSphereBilinear4096)
     ->Arg(1)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
+    ->Iterations(5)
     ->UseRealTime();
 
 }  // namespace

@@ -95,7 +95,11 @@ OSErr CheckPlanes(int16_t lo, int16_t hi, int32_t planes) {
 
 void InitDeliveryState(DeliveryState* state, Document* document, std::vector<uint8_t>* source,
                        bool ignoreRates) {
-  state->source = {source->data(), document->width, document->height, document->planes()};
+  InitDeliveryState(state, document, source->data(), ignoreRates);
+}
+
+void InitDeliveryState(DeliveryState* state, Document* document, uint8_t* source, bool ignoreRates) {
+  state->source = {source, document->width, document->height, document->planes()};
   state->destination = {document->pixels.data(), document->width, document->height,
                         document->planes()};
   state->selection = {document->selection.empty() ? nullptr : document->selection.data(),

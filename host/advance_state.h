@@ -49,6 +49,8 @@ struct DeliveryState {
 // source is `source` (same layout as the document's pixels).
 void InitDeliveryState(DeliveryState* state, Document* document, std::vector<uint8_t>* source,
                        bool ignoreRates);
+// The same for a source held elsewhere: document->pixels.size() bytes.
+void InitDeliveryState(DeliveryState* state, Document* document, uint8_t* source, bool ignoreRates);
 
 // The request currently in the record.
 HostRequest RequestOf(const FilterRecord& record);

@@ -1,6 +1,13 @@
 #include "host/filter_run.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "host/advance_state.h"
 #include "host/filter_record_setup.h"
@@ -18,7 +25,44 @@ void Fail(RunResult* result, OSErr err, int16_t selector) {
   result->failedSelector = selector;
 }
 
+// Below this many bytes a copy is made on the calling thread alone.
+constexpr size_t kParallelCopyBytes = size_t(16) << 20;
+constexpr size_t kCopyThreads = 4;
+
+// A copy of `pixels` in a block that nothing zeroes first. A large one is
+// made by a few threads at once, each over its own stretch: the first
+// touch of fresh memory (the kernel clearing each page) and the copy
+// itself both take noticeably less time that way.
+std::unique_ptr<uint8_t[]> CopyOf(const std::vector<uint8_t>& pixels) {
+  const size_t size = pixels.size();
+  std::unique_ptr<uint8_t[]> copy(new uint8_t[size ? size : 1]);
+  if (size < kParallelCopyBytes) {
+    if (size) std::memcpy(copy.get(), pixels.data(), size);
+    return copy;
+  }
+  auto copyStretch = [&](size_t part) {
+    const size_t begin = size * part / kCopyThreads;
+    const size_t end = size * (part + 1) / kCopyThreads;
+    std::memcpy(copy.get() + begin, pixels.data() + begin, end - begin);
+  };
+  std::vector<std::thread> helpers;
+  try {
+    for (size_t part = 1; part < kCopyThreads; ++part) helpers.emplace_back(copyStretch, part);
+  } catch (const std::system_error&) {
+    // No thread to be had: the stretches left are copied here.
+    for (size_t part = helpers.size() + 1; part < kCopyThreads; ++part) copyStretch(part);
+  }
+  copyStretch(0);
+  for (std::thread& helper : helpers) helper.join();
+  return copy;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 RunResult RunUnguarded(LoadedModule& module, Document& document, const RunOptions& options) {
+  const auto runStart = std::chrono::steady_clock::now();
   RunResult result;
   const OSErr documentErr = CheckDocument(document);
   if (documentErr != noErr) {
@@ -63,17 +107,20 @@ RunResult RunUnguarded(LoadedModule& module, Document& document, const RunOption
 
   // The document's pixels become the destination; input comes from a copy
   // that nothing writes to.
-  std::vector<uint8_t> source = document.pixels;
+  std::unique_ptr<uint8_t[]> source = CopyOf(document.pixels);
   RunContext context;
   context.options = &options;
   context.record = &record;
   context.result = &result;
-  InitDeliveryState(&context.delivery, &document, &source,
+  InitDeliveryState(&context.delivery, &document, source.get(),
                     options.personality == HostPersonality::Gimp);
   ScopedRunContext bound(&context);
 
+  double selectorSeconds = 0;
   auto call = [&](int16_t selector) {
+    const auto start = std::chrono::steady_clock::now();
     const OSErr err = module.Call(selector, &record);
+    selectorSeconds += SecondsSince(start);
     Fail(&result, err, selector);
     return err;
   };
@@ -115,7 +162,12 @@ RunResult RunUnguarded(LoadedModule& module, Document& document, const RunOption
   // selectors would leave it mid-run.
   if (started) call(filterSelectorFinish);
 
+  // Nothing reads the source after finish; releasing it here counts its
+  // unmapping as the host's time.
+  source.reset();
   result.abortPolls = context.abortPolls;
+  result.moduleSeconds = std::max(0.0, selectorSeconds - context.callbackSeconds);
+  result.hostSeconds = std::max(0.0, SecondsSince(runStart) - result.moduleSeconds);
   if (descriptorParameters != nullptr) {
     result.recordInfo = descriptorParameters->recordInfo;
     result.recorded = service.TakeDescriptorField();

@@ -79,6 +79,15 @@ struct RunResult {
   int continueCalls = 0;
   int displayPixelsCalls = 0;
   int64_t abortPolls = 0;
+  // Where the run's time went, in seconds. Module: inside the selector
+  // calls, less the time spent inside the host's advanceState,
+  // displayPixels and progressProc during them. Host: the rest of the run
+  // (the copy of the source, the deliveries and write-backs, those
+  // callbacks). abortProc is polled once per sample and is not timed call
+  // by call (the clock would cost more than the poll): its time counts as
+  // the module's.
+  double moduleSeconds = 0;
+  double hostSeconds = 0;
   int32_t preparedMaxSpace = 0;       // maxSpace as prepare left it
   int16_t recordInfo = -1;            // recordInfo after finish; -1 without a service
   std::vector<HostRequest> requests;  // every delivery, in order

@@ -1,6 +1,7 @@
 #include "host/run_callbacks.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <new>
 
@@ -10,6 +11,23 @@ thread_local RunContext* tCurrentRun = nullptr;
 
 // cancelRequested is asked on the first poll and then every this many.
 constexpr int64_t kCancelPollStride = 256;
+
+// Adds the time from construction to destruction to the run's callback
+// time, so the module's share of a selector call can be told apart.
+class CallbackTimer {
+ public:
+  explicit CallbackTimer(RunContext* run) : run_(run), start_(std::chrono::steady_clock::now()) {}
+  ~CallbackTimer() {
+    run_->callbackSeconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
+  CallbackTimer(const CallbackTimer&) = delete;
+  CallbackTimer& operator=(const CallbackTimer&) = delete;
+
+ private:
+  RunContext* run_;
+  std::chrono::steady_clock::time_point start_;
+};
 
 }  // namespace
 
@@ -22,8 +40,9 @@ ScopedRunContext::~ScopedRunContext() { tCurrentRun = previous_; }
 namespace {
 
 // The polls that need a look: the fault's poll, the polls that ask the
-// cancel question, and every poll after a cancel.
-Boolean CheckAbort(RunContext* run, int64_t poll) {
+// cancel question, and every poll after a cancel. Kept out of line so that
+// the poll made for every other sample saves no registers.
+[[gnu::noinline]] Boolean CheckAbort(RunContext* run, int64_t poll) {
   if (run->cancelled) return 1;
   const RunOptions& options = *run->options;
   const int64_t faultPoll = options.faults.cancelAtAbortPoll;
@@ -62,6 +81,7 @@ Boolean PI_CALL HostAbortProc() noexcept {
 void PI_CALL HostProgressProc(int32_t done, int32_t total) noexcept {
   RunContext* run = tCurrentRun;
   if (run == nullptr || !run->options->progress) return;
+  const CallbackTimer timer(run);
   try {
     run->options->progress(done, total);
   } catch (...) {
@@ -72,6 +92,7 @@ void PI_CALL HostProgressProc(int32_t done, int32_t total) noexcept {
 OSErr PI_CALL HostAdvanceState() noexcept {
   RunContext* run = tCurrentRun;
   if (run == nullptr) return paramErr;
+  const CallbackTimer timer(run);
   const int call = ++run->result->advanceStateCalls;
   const HostFaults& faults = run->options->faults;
   if (faults.failAdvanceStateAtCall > 0 && call == faults.failAdvanceStateAtCall) {
@@ -92,6 +113,7 @@ OSErr PI_CALL HostDisplayPixels(const PSPixelMap* source, const VRect* srcRect, 
                                 void*) noexcept {
   RunContext* run = tCurrentRun;
   if (run == nullptr) return paramErr;
+  const CallbackTimer timer(run);
   ++run->result->displayPixelsCalls;
   if (source == nullptr || srcRect == nullptr) return paramErr;
   return noErr;

@@ -19,6 +19,7 @@ struct RunContext {
   int64_t abortPolls = 0;
   int64_t nextAbortCheck = 1;  // the next poll that needs more than a count
   bool cancelled = false;      // latched once abortProc reported a cancel
+  double callbackSeconds = 0;  // inside advanceState, displayPixels, progressProc
 };
 
 // Makes `context` the run served on this thread until destroyed; restores

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <climits>
@@ -94,15 +95,17 @@ struct Timings {
   double setup = 0;    // module loading, parameters, output checks
   double bake = 0;     // the filter run: the module's selectors, with the
                        // host's band copies inside them
+  double module = 0;   // of the bake: inside the module, less the host's callbacks
+  double host = 0;     // of the bake: the rest (copies, deliveries, callbacks)
   double encode = 0;   // encoding and writing the output file
 };
 
 void PrintTimings(const std::string& input, const Timings& t) {
   const double total = t.decode + t.setup + t.bake + t.encode;
   std::fprintf(stderr,
-               "orbisfold: timings for %s: decode=%.6f setup=%.6f bake=%.6f encode=%.6f "
-               "total=%.6f (seconds)\n",
-               Quoted(input).c_str(), t.decode, t.setup, t.bake, t.encode, total);
+               "orbisfold: timings for %s: decode=%.6f setup=%.6f bake=%.6f module=%.6f host=%.6f "
+               "encode=%.6f total=%.6f (seconds)\n",
+               Quoted(input).c_str(), t.decode, t.setup, t.bake, t.module, t.host, t.encode, total);
 }
 
 // The descriptor handed to the module: a played action file, then the
@@ -208,6 +211,9 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
   const RunResult result = RunFilter(*module, document, run);
   bar.Clear();
   timings.bake += clock.Lap();
+  // Everything of the bake stage that was not the module's is the host's.
+  timings.module += std::min(result.moduleSeconds, timings.bake);
+  timings.host += timings.bake - std::min(result.moduleSeconds, timings.bake);
 
   if (result.result != noErr) {
     PrintError("the filter failed on " + Quoted(input) + ": " + DescribeResult(result.result) +
@@ -402,7 +408,8 @@ CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
   bake->add_flag("-q,--quiet", o->quiet, "No progress bar or per-picture messages");
   bake->add_flag("--timings", o->timings,
                  "Print where the time went: decode (file to pixels, no further copy), setup, bake "
-                 "(the module's selectors, the host's band copies included), encode");
+                 "(the filter run, split into module: inside the module, and host: the host's "
+                 "copies and callbacks), encode");
   bake->add_flag("--no-progress", o->noProgress)->group("");
   bake->add_option("--cancel-after-polls", o->cancelAfterPolls)->group("")->check(CLI::Range(1, INT32_MAX));
 

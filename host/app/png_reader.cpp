@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #ifdef ORBISFOLD_HAVE_LIBDEFLATE
@@ -14,14 +15,22 @@ uint32_t BE32(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
+// The whole file in one read, into a block that nothing zeroes first.
+struct FileBytes {
+  std::unique_ptr<uint8_t[]> data;
+  size_t size = 0;
+};
+
+bool ReadWholeFile(const std::string& path, FileBytes* bytes) {
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
   if (!file) return false;
   if (std::fseek(file.get(), 0, SEEK_END) != 0) return false;
   const long size = std::ftell(file.get());
   if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return false;
-  bytes->resize(size_t(size));
-  return std::fread(bytes->data(), 1, bytes->size(), file.get()) == bytes->size();
+  bytes->data.reset(new (std::nothrow) uint8_t[size_t(size) + 1]);
+  if (!bytes->data) return false;
+  bytes->size = size_t(size);
+  return std::fread(bytes->data.get(), 1, bytes->size, file.get()) == bytes->size;
 }
 
 int ChannelsOfColorType(uint8_t colorType) {
@@ -35,31 +44,93 @@ int ChannelsOfColorType(uint8_t colorType) {
 }
 
 // The row filters of PNG, undone: `line` holds the filtered bytes of one
-// row, `above` the previous row as decoded (zeros for the first).
+// row, `above` the previous row as decoded (zeros for the first). The rows
+// are undone in place, `out` a little before `line`: every loop reads a
+// stretch of `line` before it writes the same stretch of `out`, and runs
+// forward, so nothing is overwritten before it is read.
+
+// Sixteen bytes at a time (SSE2 on x86-64; plain code where the target
+// has no vectors): each sum is taken modulo 256 lane by lane, as the
+// byte-wise loop takes it.
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+
+void UnfilterUp(const uint8_t* line, const uint8_t* above, uint8_t* out, size_t n) {
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    Bytes16 a, b;
+    std::memcpy(&a, line + i, 16);
+    std::memcpy(&b, above + i, 16);
+    a += b;
+    std::memcpy(out + i, &a, 16);
+  }
+  for (; i < n; ++i) out[i] = uint8_t(line[i] + above[i]);
+}
+
+// Sub, Average and Paeth of three- and four-byte pixels, a whole pixel at
+// a time: the samples of one pixel are independent, only the pixel to the
+// left is needed first. The arithmetic is the byte-wise loop's in 16-bit
+// lanes (no value passes 510), the result taken modulo 256.
+// (Eight lanes of which the first kBpp are used: a full SSE2 register,
+// which the compiler handles better than a half one.)
+using Lanes4 = int16_t __attribute__((vector_size(16)));
+using Pixel4 = uint8_t __attribute__((vector_size(8)));
+
+template <int kBpp>
+Lanes4 LoadPixel(const uint8_t* p) {
+  Pixel4 bytes = {};
+  std::memcpy(&bytes, p, kBpp);
+  return __builtin_convertvector(bytes, Lanes4);
+}
+
+template <int kBpp>
+void StorePixel(uint8_t* p, Lanes4 value) {
+  const Pixel4 bytes = __builtin_convertvector(value & 0xFF, Pixel4);
+  std::memcpy(p, &bytes, kBpp);
+}
+
+Lanes4 Abs(Lanes4 v) { return v < 0 ? -v : v; }
+
+template <int kBpp>
+bool UnfilterPixels(uint8_t type, const uint8_t* line, const uint8_t* above, uint8_t* out, size_t n) {
+  Lanes4 left = {};       // the decoded pixel to the left
+  Lanes4 upperLeft = {};  // the pixel above that one
+  for (size_t i = 0; i + kBpp <= n; i += kBpp) {
+    const Lanes4 filtered = LoadPixel<kBpp>(line + i);
+    Lanes4 predicted;
+    if (type == 1) {
+      predicted = left;
+    } else if (type == 3) {
+      predicted = (left + LoadPixel<kBpp>(above + i)) >> 1;
+    } else {
+      // Left, above or upper left, whichever is nearest to
+      // left + above - upper left.
+      const Lanes4 up = LoadPixel<kBpp>(above + i);
+      const Lanes4 pa = Abs(up - upperLeft);
+      const Lanes4 pb = Abs(left - upperLeft);
+      const Lanes4 pc = Abs(left + up - 2 * upperLeft);
+      predicted = ((pa <= pb) & (pa <= pc)) ? left : (pb <= pc ? up : upperLeft);
+      upperLeft = up;
+    }
+    left = (filtered + predicted) & 0xFF;
+    StorePixel<kBpp>(out + i, left);
+  }
+  return true;
+}
+
+// The byte-wise filters, for any pixel size.
 template <int kBpp>
 bool Unfilter(uint8_t type, const uint8_t* line, const uint8_t* above, uint8_t* out, size_t n) {
   switch (type) {
     case 0:
-      std::memmove(out, line, n);  // the rows are undone in place
+      std::memmove(out, line, n);
       return true;
     case 1:
       for (size_t i = 0; i < n && i < size_t(kBpp); ++i) out[i] = line[i];
       for (size_t i = kBpp; i < n; ++i) out[i] = uint8_t(line[i] + out[i - kBpp]);
       return true;
-    case 2: {
-      // Eight bytes at a time: add without carries crossing a byte.
-      size_t i = 0;
-      for (; i + 8 <= n; i += 8) {
-        uint64_t a, b;
-        std::memcpy(&a, line + i, 8);
-        std::memcpy(&b, above + i, 8);
-        const uint64_t low = (a & 0x7F7F7F7F7F7F7F7FULL) + (b & 0x7F7F7F7F7F7F7F7FULL);
-        const uint64_t sum = low ^ ((a ^ b) & 0x8080808080808080ULL);
-        std::memcpy(out + i, &sum, 8);
-      }
-      for (; i < n; ++i) out[i] = uint8_t(line[i] + above[i]);
+    case 2:
+      UnfilterUp(line, above, out, n);
       return true;
-    }
     case 3:
       for (size_t i = 0; i < n && i < size_t(kBpp); ++i) out[i] = uint8_t(line[i] + (above[i] >> 1));
       for (size_t i = kBpp; i < n; ++i) out[i] = uint8_t(line[i] + ((out[i - kBpp] + above[i]) >> 1));
@@ -83,24 +154,25 @@ bool Unfilter(uint8_t type, const uint8_t* line, const uint8_t* above, uint8_t* 
 }
 
 bool UnfilterRow(int bpp, uint8_t type, const uint8_t* line, const uint8_t* above, uint8_t* out, size_t n) {
+  const bool pixelWise = type == 1 || type == 3 || type == 4;
   switch (bpp) {
     case 1: return Unfilter<1>(type, line, above, out, n);
     case 2: return Unfilter<2>(type, line, above, out, n);
-    case 3: return Unfilter<3>(type, line, above, out, n);
-    default: return Unfilter<4>(type, line, above, out, n);
+    case 3: return pixelWise ? UnfilterPixels<3>(type, line, above, out, n) : Unfilter<3>(type, line, above, out, n);
+    default: return pixelWise ? UnfilterPixels<4>(type, line, above, out, n) : Unfilter<4>(type, line, above, out, n);
   }
 }
 
 uint32_t ChunkCrc(const uint8_t* bytes, size_t size) { return libdeflate_crc32(0, bytes, size); }
 
 // One call over the whole stream: several times faster than zlib.
-bool Inflate(const std::vector<uint8_t>& compressed, uint8_t* out, size_t size) {
+bool Inflate(const uint8_t* compressed, size_t compressedSize, uint8_t* out, size_t size) {
   std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> decompressor(
       libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
   if (!decompressor) return false;
   size_t produced = 0;
   const libdeflate_result result = libdeflate_zlib_decompress(
-      decompressor.get(), compressed.data(), compressed.size(), out, size, &produced);
+      decompressor.get(), compressed, compressedSize, out, size, &produced);
   return result == LIBDEFLATE_SUCCESS && produced == size;
 }
 
@@ -109,18 +181,23 @@ bool Inflate(const std::vector<uint8_t>& compressed, uint8_t* out, size_t size) 
 FastPngResult ReadFastPng(const std::string& path, int32_t width, int32_t height, int channels,
                           std::vector<uint8_t>* pixels, std::string* error) {
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<uint8_t> file;
-  if (!ReadWholeFile(path, &file)) return FastPngResult::NotHandled;
-  if (file.size() < 8 + 25 || std::memcmp(file.data(), kSignature, 8) != 0) return FastPngResult::NotHandled;
+  FileBytes read;
+  if (!ReadWholeFile(path, &read)) return FastPngResult::NotHandled;
+  uint8_t* file = read.data.get();
+  const size_t fileSize = read.size;
+  if (fileSize < 8 + 25 || std::memcmp(file, kSignature, 8) != 0) return FastPngResult::NotHandled;
 
-  std::vector<uint8_t> compressed;
+  // The IDAT chunks' data is gathered at the front of the file's own
+  // buffer: each chunk's data moves down over headers already read, so the
+  // compressed stream needs no buffer of its own.
+  size_t compressedSize = 0;
   bool sawHeader = false, sawEnd = false;
   size_t position = 8;
-  while (position + 12 <= file.size() && !sawEnd) {
-    const uint32_t length = BE32(&file[position]);
-    const uint8_t* type = &file[position + 4];
-    const uint8_t* data = type + 4;
-    if (length > file.size() - position - 12) {
+  while (position + 12 <= fileSize && !sawEnd) {
+    const uint32_t length = BE32(file + position);
+    uint8_t* type = file + position + 4;
+    uint8_t* data = type + 4;
+    if (length > fileSize - position - 12) {
       *error = "the file ends inside a chunk";
       return FastPngResult::Failed;
     }
@@ -140,7 +217,8 @@ FastPngResult ReadFastPng(const std::string& path, int32_t width, int32_t height
     } else if (std::memcmp(type, "tRNS", 4) == 0) {
       return FastPngResult::NotHandled;  // a transparent colour: the general reader expands it
     } else if (std::memcmp(type, "IDAT", 4) == 0) {
-      compressed.insert(compressed.end(), data, data + length);
+      std::memmove(file + compressedSize, data, length);
+      compressedSize += length;
     } else if (std::memcmp(type, "IEND", 4) == 0) {
       sawEnd = true;
     }
@@ -155,7 +233,7 @@ FastPngResult ReadFastPng(const std::string& path, int32_t width, int32_t height
   // forward, so nothing is overwritten before it is read.
   std::vector<uint8_t> buffer;
   buffer.resize(filteredSize);
-  if (compressed.empty() || !Inflate(compressed, buffer.data(), filteredSize)) {
+  if (compressedSize == 0 || !Inflate(file, compressedSize, buffer.data(), filteredSize)) {
     *error = "the compressed picture data is damaged or ends early";
     return FastPngResult::Failed;
   }

@@ -2,12 +2,17 @@
 
 #include <zlib.h>
 
+#ifdef ORBISFOLD_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <thread>
 
 namespace {
@@ -17,7 +22,27 @@ constexpr size_t kMinBandBytes = 1 << 20;
 constexpr int kMaxThreads = 16;
 constexpr size_t kMaxBandBytes = size_t(512) << 20;
 
-enum : uint8_t { kFilterNone = 0, kFilterUp = 2 };
+constexpr uint8_t kFilterSub = 1;
+
+// The checksums of the format. libdeflate's are several times faster than
+// zlib's, and the same functions.
+constexpr uint32_t kAdlerOfNothing = 1;
+
+uint32_t Adler32(uint32_t adler, const uint8_t* bytes, size_t size) {
+#ifdef ORBISFOLD_HAVE_LIBDEFLATE
+  return libdeflate_adler32(adler, bytes, size);
+#else
+  return uint32_t(adler32_z(adler, bytes, size));
+#endif
+}
+
+uint32_t Crc32(uint32_t crc, const uint8_t* bytes, size_t size) {
+#ifdef ORBISFOLD_HAVE_LIBDEFLATE
+  return libdeflate_crc32(crc, bytes, size);
+#else
+  return uint32_t(crc32_z(crc, bytes, size));
+#endif
+}
 
 void PutBE32(std::vector<uint8_t>* out, uint32_t v) {
   out->push_back(uint8_t(v >> 24));
@@ -32,7 +57,7 @@ void AppendChunk(std::vector<uint8_t>* out, const char type[4], const uint8_t* d
   const size_t typeAt = out->size();
   out->insert(out->end(), type, type + 4);
   if (size) out->insert(out->end(), data, data + size);
-  const uint32_t crc = uint32_t(crc32(0, out->data() + typeAt, uInt(size + 4)));
+  const uint32_t crc = Crc32(0, out->data() + typeAt, size + 4);
   PutBE32(out, crc);
 }
 
@@ -45,30 +70,26 @@ struct Band {
   int32_t firstRow = 0;
   int32_t endRow = 0;
   bool last = false;
-  std::vector<uint8_t> chunk;  // a complete IDAT chunk with its CRC
-  uint32_t adler = 1;          // of the band's filtered bytes
+  // A complete IDAT chunk with its CRC. Left uninitialised: deflate's
+  // bound is about the size of the rows, and only the bytes it writes
+  // should cost a page.
+  std::unique_ptr<uint8_t[]> chunk;
+  size_t chunkBytes = 0;
+  uint32_t adler = 1;  // of the band's filtered bytes
   size_t filteredBytes = 0;
   bool ok = true;
 };
 
-// Filters the band's rows (Up, the first row of the picture None) and
-// deflates them: a non-final band ends with a sync flush, so it stops on a
-// byte boundary without a final block and the next band can follow it.
+// Filters the band's rows (Sub: each byte less the same sample of the
+// pixel to its left, so rows need nothing from the rows above and the
+// bands nothing from each other) and deflates them: a non-final band ends
+// with a sync flush, so it stops on a byte boundary without a final block
+// and the next band can follow it.
 void DeflateBand(const uint8_t* pixels, int32_t width, int channels, int pixelStride, int level,
                  Band* band) {
   const size_t rowBytes = size_t(width) * size_t(channels);
   const size_t inRowBytes = size_t(width) * size_t(pixelStride);
-  std::vector<uint8_t> row(rowBytes + 1), previous(rowBytes), current(rowBytes);
-
-  auto pack = [&](int32_t y, uint8_t* out) {
-    const uint8_t* in = pixels + size_t(y) * inRowBytes;
-    if (pixelStride == channels) {
-      std::memcpy(out, in, rowBytes);
-      return;
-    }
-    for (int32_t x = 0; x < width; ++x)
-      std::memcpy(out + size_t(x) * size_t(channels), in + size_t(x) * size_t(pixelStride), size_t(channels));
-  };
+  std::vector<uint8_t> row(rowBytes + 1), packed(pixelStride == channels ? 0 : rowBytes);
 
   z_stream stream;
   std::memset(&stream, 0, sizeof stream);
@@ -79,23 +100,30 @@ void DeflateBand(const uint8_t* pixels, int32_t width, int channels, int pixelSt
   const size_t rows = size_t(band->endRow - band->firstRow);
   band->filteredBytes = rows * (rowBytes + 1);
   // Room for the chunk's length and type in front, its CRC behind.
-  band->chunk.resize(8 + deflateBound(&stream, uLong(band->filteredBytes)) + 64);
-  stream.next_out = band->chunk.data() + 8;
-  stream.avail_out = uInt(band->chunk.size() - 8);
+  const size_t capacity = 8 + deflateBound(&stream, uLong(band->filteredBytes)) + 64;
+  band->chunk.reset(new (std::nothrow) uint8_t[capacity]);
+  if (!band->chunk) {
+    deflateEnd(&stream);
+    band->ok = false;
+    return;
+  }
+  stream.next_out = band->chunk.get() + 8;
+  stream.avail_out = uInt(capacity - 8);
 
-  if (band->firstRow > 0) pack(band->firstRow - 1, previous.data());
-  uint32_t adler = uint32_t(adler32(0, nullptr, 0));
+  uint32_t adler = kAdlerOfNothing;
   for (int32_t y = band->firstRow; y < band->endRow && band->ok; ++y) {
-    pack(y, current.data());
-    if (y == 0) {
-      row[0] = kFilterNone;
-      std::memcpy(row.data() + 1, current.data(), rowBytes);
-    } else {
-      row[0] = kFilterUp;
-      for (size_t i = 0; i < rowBytes; ++i) row[i + 1] = uint8_t(current[i] - previous[i]);
+    const uint8_t* current = pixels + size_t(y) * inRowBytes;
+    if (pixelStride != channels) {
+      for (int32_t x = 0; x < width; ++x)
+        std::memcpy(&packed[size_t(x) * size_t(channels)], current + size_t(x) * size_t(pixelStride),
+                    size_t(channels));
+      current = packed.data();
     }
-    std::swap(previous, current);
-    adler = uint32_t(adler32(adler, row.data(), uInt(row.size())));
+    row[0] = kFilterSub;
+    uint8_t* out = row.data() + 1;
+    for (size_t i = 0; i < size_t(channels) && i < rowBytes; ++i) out[i] = current[i];
+    for (size_t i = size_t(channels); i < rowBytes; ++i) out[i] = uint8_t(current[i] - current[i - channels]);
+    adler = Adler32(adler, row.data(), row.size());
     stream.next_in = row.data();
     stream.avail_in = uInt(row.size());
     const bool lastRow = y + 1 == band->endRow;
@@ -104,20 +132,27 @@ void DeflateBand(const uint8_t* pixels, int32_t width, int channels, int pixelSt
     if (status == Z_STREAM_ERROR || stream.avail_in != 0 || (flush == Z_FINISH && status != Z_STREAM_END))
       band->ok = false;
   }
-  const size_t compressed = band->chunk.size() - 8 - stream.avail_out;
+  const size_t compressed = capacity - 8 - stream.avail_out;
   deflateEnd(&stream);
-  if (!band->ok) return;
+  if (!band->ok || compressed + 12 > capacity) {
+    band->ok = false;
+    return;
+  }
   band->adler = adler;
 
-  uint8_t* c = band->chunk.data();
+  uint8_t* c = band->chunk.get();
   c[0] = uint8_t(compressed >> 24);
   c[1] = uint8_t(compressed >> 16);
   c[2] = uint8_t(compressed >> 8);
   c[3] = uint8_t(compressed);
   std::memcpy(c + 4, "IDAT", 4);
-  const uint32_t crc = uint32_t(crc32(0, c + 4, uInt(compressed + 4)));
-  band->chunk.resize(8 + compressed);
-  PutBE32(&band->chunk, crc);
+  const uint32_t crc = Crc32(0, c + 4, compressed + 4);
+  uint8_t* tail = c + 8 + compressed;
+  tail[0] = uint8_t(crc >> 24);
+  tail[1] = uint8_t(crc >> 16);
+  tail[2] = uint8_t(crc >> 8);
+  tail[3] = uint8_t(crc);
+  band->chunkBytes = 12 + compressed;
 }
 
 std::vector<uint8_t> HeaderChunks(int32_t width, int32_t height, int channels, const PngMetadata& m) {
@@ -206,7 +241,7 @@ bool WriteFastPng(const std::string& path, const uint8_t* pixels, int32_t width,
   DeflateBand(pixels, width, channels, pixelStride, level, &bands[0]);
   for (std::thread& worker : workers) worker.join();
 
-  uint32_t adler = uint32_t(adler32(0, nullptr, 0));
+  uint32_t adler = kAdlerOfNothing;
   for (const Band& band : bands) {
     if (!band.ok) {
       *error = "the PNG encoder failed";
@@ -234,7 +269,7 @@ bool WriteFastPng(const std::string& path, const uint8_t* pixels, int32_t width,
   }
   bool ok = std::fwrite(head.data(), 1, head.size(), file.get()) == head.size();
   for (const Band& band : bands)
-    ok = ok && std::fwrite(band.chunk.data(), 1, band.chunk.size(), file.get()) == band.chunk.size();
+    ok = ok && std::fwrite(band.chunk.get(), 1, band.chunkBytes, file.get()) == band.chunkBytes;
   ok = ok && std::fwrite(tail.data(), 1, tail.size(), file.get()) == tail.size();
   FILE* raw = file.release();
   ok = (std::fclose(raw) == 0) && ok;

@@ -2,8 +2,10 @@
 // are filtered and deflated on several threads at once, each band as an
 // independent run of deflate blocks ending on a byte boundary, so the bands
 // join into one valid zlib stream (the checksums are combined). Deflate
-// level 1 with the Up filter: several times faster than a single-threaded
-// encoder at its default settings, with files a little larger.
+// level 1 with the Sub filter: several times faster than a single-threaded
+// encoder at its default settings, with files a little larger. (On the
+// pictures this tool bakes, Sub both deflates faster and gives smaller
+// files than Up.)
 #pragma once
 
 #include <cstdint>

@@ -20,6 +20,7 @@ struct DirectBakeSettings {
   bool makeTemplate = false;
   bool entireImage = false;
   uint8_t backColor[4] = {255, 255, 255, 255};
+  TestAbortProc abortProc = nullptr;  // polled once per sample; null: never cancels
 };
 
 namespace direct_bake_detail {
@@ -52,7 +53,7 @@ inline std::vector<uint8_t> DirectBake(const std::vector<uint8_t>& pixels, int32
 
   const Rect whole = {0, 0, int16_t(height), int16_t(width)};
   FilterRecord record = {};
-  record.abortProc = direct_bake_detail::NeverAbort;
+  record.abortProc = settings.abortProc ? settings.abortProc : direct_bake_detail::NeverAbort;
   record.progressProc = direct_bake_detail::IgnoreProgress;
   record.parameters = &block;
   record.imageSize = {int16_t(height), int16_t(width)};

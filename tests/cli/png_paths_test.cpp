@@ -1,5 +1,6 @@
 // The command's own PNG reader and writer: every row filter a PNG may use
 // reads back to the same pixels, and a damaged file is refused.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,35 +25,63 @@ void WriteWithFilter(const std::string& path, const Picture& picture, int filter
   ASSERT_TRUE(output->close());
 }
 
+// Every sample independent of its neighbours, so that each filter's
+// predictor takes every one of its choices.
+Picture NoisePicture(int width, int height, int channels) {
+  Picture picture;
+  picture.width = width;
+  picture.height = height;
+  picture.channels = channels;
+  picture.pixels.resize(size_t(width) * height * channels);
+  uint32_t state = 2463534242u;
+  for (uint8_t& sample : picture.pixels) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    sample = uint8_t(state >> 24);
+  }
+  return picture;
+}
+
 TEST_F(PngPathsTest, EveryRowFilterReadsBackTheSamePixels) {
   for (int channels = 1; channels <= 4; ++channels) {
-    const Picture source = PatternPicture(53, 29, channels);
-    std::string reference;
-    for (int filter : {8, 16, 32, 64, 128}) {
-      const std::string input = "f" + std::to_string(filter) + ".png";
-      WriteWithFilter(Path(input), source, filter);
-      // The same pixels bake to the same bytes, whichever filter stored them.
-      const CliResult result = Run({"bake", input, "-o", "out.png", "--force", "--type", "globe"});
-      ASSERT_EQ(result.exitCode, 0) << result.err;
-      const std::string bytes = ReadFileBytes(Path("out.png"));
-      if (reference.empty()) reference = bytes;
-      EXPECT_EQ(bytes, reference) << channels << " channels, filter " << filter;
+    // A smooth pattern, and noise of an odd width (whole vectors and a
+    // remainder in every row).
+    for (const Picture& source : {PatternPicture(53, 29, channels), NoisePicture(203, 17, channels)}) {
+      std::string reference;
+      for (int filter : {8, 16, 32, 64, 128}) {
+        const std::string input = "f" + std::to_string(filter) + ".png";
+        WriteWithFilter(Path(input), source, filter);
+        // The same pixels bake to the same bytes, whichever filter stored them.
+        const CliResult result = Run({"bake", input, "-o", "out.png", "--force", "--type", "globe"});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const std::string bytes = ReadFileBytes(Path("out.png"));
+        if (reference.empty()) reference = bytes;
+        EXPECT_EQ(bytes, reference) << channels << " channels, " << source.width << " wide, filter " << filter;
+      }
     }
   }
 }
 
 TEST_F(PngPathsTest, WrittenFileReadsBackExactlyAndKeepsItsChannels) {
   // The fast default writer and the library's writer (asked for with a
-  // compression level) must store the same pixels.
-  for (int channels = 1; channels <= 4; ++channels) {
-    WritePicture(Path("in.png"), PatternPicture(300, 200, channels));
+  // compression level) must store the same pixels: in one band, and (the
+  // last picture, over 4 MB of rows) in several bands deflated apart and
+  // joined into one stream.
+  const std::vector<Picture> pictures = {PatternPicture(300, 200, 1), PatternPicture(300, 200, 2),
+                                         PatternPicture(300, 200, 3), PatternPicture(300, 200, 4),
+                                         NoisePicture(1200, 1000, 4)};
+  for (const Picture& picture : pictures) {
+    const int channels = picture.channels;
+    WritePicture(Path("in.png"), picture);
     ASSERT_EQ(Run({"bake", "in.png", "-o", "fast.png", "--force", "--type", "sphere"}).exitCode, 0);
     ASSERT_EQ(Run({"bake", "in.png", "-o", "small.png", "--force", "--type", "sphere", "--compression", "9"})
                   .exitCode, 0);
     const Picture fast = ReadPicture(Path("fast.png"));
     const Picture small = ReadPicture(Path("small.png"));
     EXPECT_EQ(fast.channels, channels);
-    EXPECT_EQ(fast.pixels, small.pixels) << channels << " channels";
+    EXPECT_EQ(fast.pixels, small.pixels) << picture.width << " x " << picture.height << ", " << channels
+                                         << " channels";
   }
 }
 
