@@ -14,6 +14,7 @@
 #include <memory>
 #include <new>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -80,6 +81,24 @@ struct Band {
   bool ok = true;
 };
 
+// The IDAT chunk's length, type and CRC around `compressed` bytes that
+// follow the first eight of the band's chunk buffer.
+void CloseChunk(Band* band, size_t compressed) {
+  uint8_t* c = band->chunk.get();
+  c[0] = uint8_t(compressed >> 24);
+  c[1] = uint8_t(compressed >> 16);
+  c[2] = uint8_t(compressed >> 8);
+  c[3] = uint8_t(compressed);
+  std::memcpy(c + 4, "IDAT", 4);
+  const uint32_t crc = Crc32(0, c + 4, compressed + 4);
+  uint8_t* tail = c + 8 + compressed;
+  tail[0] = uint8_t(crc >> 24);
+  tail[1] = uint8_t(crc >> 16);
+  tail[2] = uint8_t(crc >> 8);
+  tail[3] = uint8_t(crc);
+  band->chunkBytes = 12 + compressed;
+}
+
 // Filters the band's rows (Sub: each byte less the same sample of the
 // pixel to its left, so rows need nothing from the rows above and the
 // bands nothing from each other) and deflates them: a non-final band ends
@@ -139,21 +158,148 @@ void DeflateBand(const uint8_t* pixels, int32_t width, int channels, int pixelSt
     return;
   }
   band->adler = adler;
-
-  uint8_t* c = band->chunk.get();
-  c[0] = uint8_t(compressed >> 24);
-  c[1] = uint8_t(compressed >> 16);
-  c[2] = uint8_t(compressed >> 8);
-  c[3] = uint8_t(compressed);
-  std::memcpy(c + 4, "IDAT", 4);
-  const uint32_t crc = Crc32(0, c + 4, compressed + 4);
-  uint8_t* tail = c + 8 + compressed;
-  tail[0] = uint8_t(crc >> 24);
-  tail[1] = uint8_t(crc >> 16);
-  tail[2] = uint8_t(crc >> 8);
-  tail[3] = uint8_t(crc);
-  band->chunkBytes = 12 + compressed;
+  CloseChunk(band, compressed);
 }
+
+#ifdef ORBISFOLD_HAVE_LIBDEFLATE
+
+// With libdeflate, a band is deflated in pieces of at most this many
+// filtered bytes, each on its own (no match reaches into the piece before).
+// libdeflate compresses about twice as fast as zlib at the fastest level
+// and gives smaller files, but it only writes whole streams, whose last
+// block is marked final. A piece this small comes out as a single block,
+// whose final mark is the very first bit and is cleared; the piece is then
+// closed by an empty stored block, which ends on a byte boundary so the
+// next piece can follow. Where the piece's last code ends inside its last
+// byte is not told, so the stored block's header either fits in the
+// zero bits after it or begins one byte further on: both forms are tried
+// by decoding the piece, and the one that decodes back to exactly the
+// piece's bytes is kept. A piece that neither form fits (more than one
+// block) is stored as it is.
+constexpr size_t kPieceBytes = 32 << 10;
+constexpr size_t kStoredHeaderBytes = 5;  // header byte, LEN, NLEN
+
+// An empty stored block: when the zero bits left in the last byte hold its
+// three header bits (`kEmptyStoredInPadding`), or when they do not and the
+// header takes a byte of its own (`kEmptyStoredNextByte`).
+const uint8_t kEmptyStoredInPadding[] = {0x00, 0x00, 0xFF, 0xFF};
+const uint8_t kEmptyStoredNextByte[] = {0x00, 0x00, 0x00, 0xFF, 0xFF};
+// The empty final stored block that closes the whole stream.
+const uint8_t kFinalEmptyStored[] = {0x01, 0x00, 0x00, 0xFF, 0xFF};
+
+struct PieceCoder {
+  std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor{
+      libdeflate_alloc_compressor(1), libdeflate_free_compressor};
+  std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> decompressor{
+      libdeflate_alloc_decompressor(), libdeflate_free_decompressor};
+  std::vector<uint8_t> check = std::vector<uint8_t>(kPieceBytes);
+
+  // Writes `piece` at `out` as a non-final run of blocks ending on a byte
+  // boundary; returns the bytes written (at most PieceBound(size)).
+  size_t Encode(const uint8_t* piece, size_t size, uint8_t* out) {
+    const size_t bound = libdeflate_deflate_compress_bound(compressor.get(), size);
+    size_t written = libdeflate_deflate_compress(compressor.get(), piece, size, out, bound);
+    if (written > 0 && written + kStoredHeaderBytes < size) {
+      out[0] &= 0xFE;  // the single block is not the last
+      for (const auto& [closing, closingSize] :
+           {std::pair{kEmptyStoredInPadding, sizeof kEmptyStoredInPadding},
+            std::pair{kEmptyStoredNextByte, sizeof kEmptyStoredNextByte}}) {
+        std::memcpy(out + written, closing, closingSize);
+        std::memcpy(out + written + closingSize, kFinalEmptyStored, sizeof kFinalEmptyStored);
+        const size_t total = written + closingSize + sizeof kFinalEmptyStored;
+        size_t consumed = 0, produced = 0;
+        if (libdeflate_deflate_decompress_ex(decompressor.get(), out, total, check.data(), size,
+                                             &consumed, &produced) == LIBDEFLATE_SUCCESS &&
+            consumed == total && produced == size && std::memcmp(check.data(), piece, size) == 0) {
+          return written + closingSize;
+        }
+      }
+    }
+    // Stored: a non-final stored block, which ends on a byte boundary.
+    out[0] = 0x00;
+    out[1] = uint8_t(size);
+    out[2] = uint8_t(size >> 8);
+    out[3] = uint8_t(~size);
+    out[4] = uint8_t(~size >> 8);
+    std::memcpy(out + kStoredHeaderBytes, piece, size);
+    return kStoredHeaderBytes + size;
+  }
+
+  size_t PieceBound(size_t size) {
+    return std::max(libdeflate_deflate_compress_bound(compressor.get(), size) + sizeof kEmptyStoredNextByte +
+                        sizeof kFinalEmptyStored,
+                    kStoredHeaderBytes + size);
+  }
+};
+
+// The band's rows filtered as DeflateBand filters them, gathered into
+// pieces and deflated piece by piece; the last band ends the stream with
+// an empty final block.
+void DeflateBandInPieces(const uint8_t* pixels, int32_t width, int channels, int pixelStride,
+                         Band* band) {
+  const size_t rowBytes = size_t(width) * size_t(channels);
+  const size_t inRowBytes = size_t(width) * size_t(pixelStride);
+  PieceCoder coder;
+  if (!coder.compressor || !coder.decompressor) {
+    band->ok = false;
+    return;
+  }
+  const size_t rows = size_t(band->endRow - band->firstRow);
+  band->filteredBytes = rows * (rowBytes + 1);
+  const size_t pieces = (band->filteredBytes + kPieceBytes - 1) / kPieceBytes;
+  const size_t capacity = 8 + pieces * coder.PieceBound(kPieceBytes) + sizeof kFinalEmptyStored + 4;
+  band->chunk.reset(new (std::nothrow) uint8_t[capacity]);
+  if (!band->chunk) {
+    band->ok = false;
+    return;
+  }
+  uint8_t* const start = band->chunk.get() + 8;
+  uint8_t* out = start;
+
+  std::vector<uint8_t> piece(kPieceBytes), packed(pixelStride == channels ? 0 : rowBytes);
+  size_t filled = 0;
+  uint32_t adler = kAdlerOfNothing;
+  auto flushPiece = [&] {
+    adler = Adler32(adler, piece.data(), filled);
+    out += coder.Encode(piece.data(), filled, out);
+    filled = 0;
+  };
+  auto append = [&](const uint8_t* bytes, size_t size) {
+    while (size > 0) {
+      const size_t take = std::min(size, kPieceBytes - filled);
+      std::memcpy(piece.data() + filled, bytes, take);
+      filled += take;
+      bytes += take;
+      size -= take;
+      if (filled == kPieceBytes) flushPiece();
+    }
+  };
+  std::vector<uint8_t> row(rowBytes + 1);
+  for (int32_t y = band->firstRow; y < band->endRow; ++y) {
+    const uint8_t* current = pixels + size_t(y) * inRowBytes;
+    if (pixelStride != channels) {
+      for (int32_t x = 0; x < width; ++x)
+        std::memcpy(&packed[size_t(x) * size_t(channels)], current + size_t(x) * size_t(pixelStride),
+                    size_t(channels));
+      current = packed.data();
+    }
+    row[0] = kFilterSub;
+    uint8_t* filtered = row.data() + 1;
+    for (size_t i = 0; i < size_t(channels) && i < rowBytes; ++i) filtered[i] = current[i];
+    for (size_t i = size_t(channels); i < rowBytes; ++i)
+      filtered[i] = uint8_t(current[i] - current[i - channels]);
+    append(row.data(), row.size());
+  }
+  if (filled > 0) flushPiece();
+  if (band->last) {
+    std::memcpy(out, kFinalEmptyStored, sizeof kFinalEmptyStored);
+    out += sizeof kFinalEmptyStored;
+  }
+  band->adler = adler;
+  CloseChunk(band, size_t(out - start));
+}
+
+#endif  // ORBISFOLD_HAVE_LIBDEFLATE
 
 std::vector<uint8_t> HeaderChunks(int32_t width, int32_t height, int channels, const PngMetadata& m) {
   std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -235,10 +381,20 @@ bool WriteFastPng(const std::string& path, const uint8_t* pixels, int32_t width,
     bands[size_t(b)].endRow = int32_t(int64_t(height) * (b + 1) / bandCount);
     bands[size_t(b)].last = b + 1 == bandCount;
   }
+  auto deflateBand = [&](Band* band) {
+#ifdef ORBISFOLD_HAVE_LIBDEFLATE
+    // The pieces are deflated at the fastest level; other levels go
+    // through zlib as they are asked for.
+    if (level == 1) {
+      DeflateBandInPieces(pixels, width, channels, pixelStride, band);
+      return;
+    }
+#endif
+    DeflateBand(pixels, width, channels, pixelStride, level, band);
+  };
   std::vector<std::thread> workers;
-  for (size_t b = 1; b < bands.size(); ++b)
-    workers.emplace_back(DeflateBand, pixels, width, channels, pixelStride, level, &bands[b]);
-  DeflateBand(pixels, width, channels, pixelStride, level, &bands[0]);
+  for (size_t b = 1; b < bands.size(); ++b) workers.emplace_back(deflateBand, &bands[b]);
+  deflateBand(&bands[0]);
   for (std::thread& worker : workers) worker.join();
 
   uint32_t adler = kAdlerOfNothing;

@@ -1,11 +1,13 @@
 // A fast writer for 8-bit PNG files. The rows are split into bands that
 // are filtered and deflated on several threads at once, each band as an
 // independent run of deflate blocks ending on a byte boundary, so the bands
-// join into one valid zlib stream (the checksums are combined). Deflate
-// level 1 with the Sub filter: several times faster than a single-threaded
-// encoder at its default settings, with files a little larger. (On the
-// pictures this tool bakes, Sub both deflates faster and gives smaller
-// files than Up.)
+// join into one valid zlib stream (the checksums are combined). The Sub
+// filter and the fastest level: several times faster than a
+// single-threaded encoder at its default settings, with files a little
+// larger. (On the pictures this tool bakes, Sub both deflates faster and
+// gives smaller files than Up.) Where libdeflate is built in, level 1
+// deflates each band in small independent pieces with it, about twice as
+// fast as zlib; other levels, and builds without it, use zlib.
 #pragma once
 
 #include <cstdint>
