@@ -147,24 +147,24 @@ bool ReadPicture(const std::string& path, Document* document, PictureMetadata* m
   // Plain 8-bit PNG files take the fast path; everything else, and every
   // other format, goes through the library. Both read straight into the
   // document's buffer: no copy of our own.
+  // A file the fast path refuses still goes to the library: the fast path
+  // is stricter in places (a damaged optional chunk, data past the last
+  // row) where the library reads the picture as it is.
   FastPngResult fast = FastPngResult::NotHandled;
+  std::string fastError;
   if (std::string(input->format_name()) == "png" && spec.format == OIIO::TypeDesc::UINT8 &&
       spec.nchannels <= 4) {
-    std::string message;
-    fast = ReadFastPng(path, spec.width, spec.height, spec.nchannels, &document->pixels, &message);
-    if (fast == FastPngResult::Failed) {
-      *error = "cannot read " + Quoted(path) + ": " + message;
+    fast = ReadFastPng(path, spec.width, spec.height, spec.nchannels, &document->pixels, &fastError);
+  }
+  if (fast != FastPngResult::Read) {
+    document->pixels.resize(size_t(spec.width) * size_t(spec.height) * size_t(spec.nchannels));
+    if (!input->read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc::UINT8, document->pixels.data())) {
+      std::string reason = ReaderError(input.get());
+      if (reason == "unreadable data" && !fastError.empty()) reason = fastError;
+      *error = "cannot read " + Quoted(path) + ": " + reason;
       document->pixels.clear();
       return false;
     }
-  }
-  if (fast != FastPngResult::Read)
-    document->pixels.resize(size_t(spec.width) * size_t(spec.height) * size_t(spec.nchannels));
-  if (fast != FastPngResult::Read &&
-      !input->read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc::UINT8, document->pixels.data())) {
-    *error = "cannot read " + Quoted(path) + ": " + ReaderError(input.get());
-    document->pixels.clear();
-    return false;
   }
   input->close();
 

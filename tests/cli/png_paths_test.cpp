@@ -1,5 +1,6 @@
 // The command's own PNG reader and writer: every row filter a PNG may use
-// reads back to the same pixels, and a damaged file is refused.
+// reads back to the same pixels, a file only the library accepts is still
+// read, and a damaged file is refused.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -94,6 +95,25 @@ TEST_F(PngPathsTest, DamagedDataIsRefused) {
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_NE(result.err.find("damaged.png"), std::string::npos) << result.err;
   EXPECT_FALSE(FileExists(Path("out.png")));
+}
+
+// Files the library reads although the fast reader refuses them: they must
+// bake like the same pixels stored plainly. The seeds come from the fuzz
+// corpus, whose first byte picks the fuzzer's mode.
+TEST_F(PngPathsTest, FilesTheFastReaderRefusesStillReadThroughTheLibrary) {
+  for (const char* seed : {"file_damaged_text_chunk",  // an optional chunk with a bad checksum
+                           "file_extra_image_data"}) {  // compressed data past the last row
+    const std::string corpus =
+        ReadFileBytes(std::string(ORBISFOLD_SOURCE_DIR) + "/fuzz/corpus/fast_png/" + seed);
+    ASSERT_GT(corpus.size(), 1u) << seed;
+    WriteFileBytes(Path("odd.png"), corpus.substr(1));
+    WritePicture(Path("plain.png"), ReadPicture(Path("odd.png")));
+
+    const CliResult odd = Run({"bake", "odd.png", "-o", "odd_out.png", "--force", "--type", "sphere"});
+    ASSERT_EQ(odd.exitCode, 0) << seed << ": " << odd.err;
+    ASSERT_EQ(Run({"bake", "plain.png", "-o", "plain_out.png", "--force", "--type", "sphere"}).exitCode, 0);
+    EXPECT_EQ(ReadFileBytes(Path("odd_out.png")), ReadFileBytes(Path("plain_out.png"))) << seed;
+  }
 }
 
 }  // namespace
