@@ -78,3 +78,14 @@ inline const DescriptorItem* FindItem(const Descriptor& descriptor, DescriptorKe
   }
   return nullptr;
 }
+
+// Replaces the first item with the same key, or appends `item`.
+inline void SetItem(Descriptor* descriptor, const DescriptorItem& item) {
+  for (DescriptorItem& existing : descriptor->items) {
+    if (existing.key == item.key) {
+      existing = item;
+      return;
+    }
+  }
+  descriptor->items.push_back(item);
+}

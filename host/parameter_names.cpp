@@ -141,12 +141,6 @@ bool ApplyNamedParameter(const Terminology& t, const std::string& assignment, De
                              "', which cannot be given by name");
   }
 
-  for (DescriptorItem& existing : d->items) {
-    if (existing.key == item.key) {
-      existing = item;
-      return true;
-    }
-  }
-  d->items.push_back(item);
+  SetItem(d, item);
   return true;
 }

@@ -34,8 +34,5 @@ struct ParameterChoices {
   std::optional<bool> entireImage;
 };
 
-// Replaces the item with the same key, or appends it.
-void SetDescriptorItem(Descriptor* descriptor, const DescriptorItem& item);
-
 // Writes every given choice into the descriptor, replacing played keys.
 void ApplyChoices(const ParameterChoices& choices, Descriptor* descriptor);
