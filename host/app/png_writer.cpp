@@ -99,15 +99,34 @@ void CloseChunk(Band* band, size_t compressed) {
   band->chunkBytes = 12 + compressed;
 }
 
-// Filters the band's rows (Sub: each byte less the same sample of the
-// pixel to its left, so rows need nothing from the rows above and the
-// bands nothing from each other) and deflates them: a non-final band ends
+// Fills `row` (a filter byte and the row's bytes) with picture row `y`
+// filtered with Sub: each byte less the same sample of the pixel to its
+// left, so rows need nothing from the rows above and the bands nothing
+// from each other. Pixels with more planes than `channels` are packed
+// into `packed` first.
+void FilterRowSub(const uint8_t* pixels, int32_t width, int channels, int pixelStride, int32_t y,
+                  std::vector<uint8_t>* packed, std::vector<uint8_t>* row) {
+  const size_t rowBytes = size_t(width) * size_t(channels);
+  const uint8_t* current = pixels + size_t(y) * size_t(width) * size_t(pixelStride);
+  if (pixelStride != channels) {
+    for (int32_t x = 0; x < width; ++x)
+      std::memcpy(&(*packed)[size_t(x) * size_t(channels)], current + size_t(x) * size_t(pixelStride),
+                  size_t(channels));
+    current = packed->data();
+  }
+  (*row)[0] = kFilterSub;
+  uint8_t* filtered = row->data() + 1;
+  for (size_t i = 0; i < size_t(channels) && i < rowBytes; ++i) filtered[i] = current[i];
+  for (size_t i = size_t(channels); i < rowBytes; ++i)
+    filtered[i] = uint8_t(current[i] - current[i - channels]);
+}
+
+// Filters the band's rows and deflates them with zlib: a non-final band ends
 // with a sync flush, so it stops on a byte boundary without a final block
 // and the next band can follow it.
 void DeflateBand(const uint8_t* pixels, int32_t width, int channels, int pixelStride, int level,
                  Band* band) {
   const size_t rowBytes = size_t(width) * size_t(channels);
-  const size_t inRowBytes = size_t(width) * size_t(pixelStride);
   std::vector<uint8_t> row(rowBytes + 1), packed(pixelStride == channels ? 0 : rowBytes);
 
   z_stream stream;
@@ -131,17 +150,7 @@ void DeflateBand(const uint8_t* pixels, int32_t width, int channels, int pixelSt
 
   uint32_t adler = kAdlerOfNothing;
   for (int32_t y = band->firstRow; y < band->endRow && band->ok; ++y) {
-    const uint8_t* current = pixels + size_t(y) * inRowBytes;
-    if (pixelStride != channels) {
-      for (int32_t x = 0; x < width; ++x)
-        std::memcpy(&packed[size_t(x) * size_t(channels)], current + size_t(x) * size_t(pixelStride),
-                    size_t(channels));
-      current = packed.data();
-    }
-    row[0] = kFilterSub;
-    uint8_t* out = row.data() + 1;
-    for (size_t i = 0; i < size_t(channels) && i < rowBytes; ++i) out[i] = current[i];
-    for (size_t i = size_t(channels); i < rowBytes; ++i) out[i] = uint8_t(current[i] - current[i - channels]);
+    FilterRowSub(pixels, width, channels, pixelStride, y, &packed, &row);
     adler = Adler32(adler, row.data(), row.size());
     stream.next_in = row.data();
     stream.avail_in = uInt(row.size());
@@ -238,7 +247,6 @@ struct PieceCoder {
 void DeflateBandInPieces(const uint8_t* pixels, int32_t width, int channels, int pixelStride,
                          Band* band) {
   const size_t rowBytes = size_t(width) * size_t(channels);
-  const size_t inRowBytes = size_t(width) * size_t(pixelStride);
   PieceCoder coder;
   if (!coder.compressor || !coder.decompressor) {
     band->ok = false;
@@ -276,18 +284,7 @@ void DeflateBandInPieces(const uint8_t* pixels, int32_t width, int channels, int
   };
   std::vector<uint8_t> row(rowBytes + 1);
   for (int32_t y = band->firstRow; y < band->endRow; ++y) {
-    const uint8_t* current = pixels + size_t(y) * inRowBytes;
-    if (pixelStride != channels) {
-      for (int32_t x = 0; x < width; ++x)
-        std::memcpy(&packed[size_t(x) * size_t(channels)], current + size_t(x) * size_t(pixelStride),
-                    size_t(channels));
-      current = packed.data();
-    }
-    row[0] = kFilterSub;
-    uint8_t* filtered = row.data() + 1;
-    for (size_t i = 0; i < size_t(channels) && i < rowBytes; ++i) filtered[i] = current[i];
-    for (size_t i = size_t(channels); i < rowBytes; ++i)
-      filtered[i] = uint8_t(current[i] - current[i - channels]);
+    FilterRowSub(pixels, width, channels, pixelStride, y, &packed, &row);
     append(row.data(), row.size());
   }
   if (filled > 0) flushPiece();
