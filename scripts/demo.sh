@@ -24,7 +24,7 @@ bake() {
 
 echo
 echo "Baking $sample:"
-bake cylinder.png --type cylinder --subdivide 2 --resample bilinear --wrap
+bake cylinder.png --type cylinder --subdivide 2 --taper 0 --resample bilinear --wrap
 bake cone.png --type cylinder --taper 40 --resample bilinear
 bake sphere.png --type sphere --resample bicubic
 bake globe.png --type globe --resample bicubic --wrap
