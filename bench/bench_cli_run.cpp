@@ -34,6 +34,7 @@
 
 #include "host/run_callbacks.h"
 #include "tests/cli/direct_bake.h"
+#include "tests/cli/timings_text.h"
 
 extern char** environ;
 
@@ -168,20 +169,6 @@ int RunCommand(const std::vector<std::string>& arguments, const std::string& err
   if (posix_spawn(&pid, all[0].c_str(), &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
   posix_spawn_file_actions_destroy(&actions);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// "decode=0.1 setup=0.0 bake=1.2 module=1.1 host=0.1 encode=0.2 total=1.5" -> values.
-std::map<std::string, double> ParseTimings(const std::string& text) {
-  std::map<std::string, double> values;
-  const size_t start = text.find("timings for");
-  if (start == std::string::npos) return values;
-  std::stringstream words(text.substr(start));
-  std::string word;
-  while (words >> word) {
-    const size_t equals = word.find('=');
-    if (equals != std::string::npos) values[word.substr(0, equals)] = std::atof(word.c_str() + equals + 1);
-  }
-  return values;
 }
 
 void BM_CliRunSphereBilinear4096(benchmark::State& state) {

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "../tests/reference/chunk_fixture.h"
+#include "../tests/reference/engine_variants.h"
 #include "../tests/reference/reference_engine.h"
-#include "bake/fast_bake_tables.h"
 #include "bake/filter_rect.h"
 
 namespace {
@@ -78,23 +78,6 @@ std::map<std::string, uint64_t>& Fingerprints() {
 
 enum class Engine { Shipped, Baseline, Reference };
 const char* const kEngineNames[] = {"shipped", "baseline", "reference"};
-
-// The shipped engine with its row loops built for the baseline instruction
-// set, whatever the processor offers (the bench's chunks are baked, not
-// templates, so the fast rows always apply).
-void BaselineFilterRect(PluginGlobals* globals, uint8_t reportProgress) {
-  const BakeParameters* params = Parameters(globals);
-  SampleTables t;
-  if (!BuildSampleTables(globals, PlanesForImageMode(globals->filterRecord->imageMode, 0), t)) {
-    gResult(globals) = memFullErr;
-    return;
-  }
-  const RowRunners runners = fast_rows_baseline::SelectRunners(t.f.planes, ResampleModeOf(params));
-  if (params->gPrimType == primtypeSphere || params->gPrimType == primtypeGlobe)
-    runners.ellipse(globals, reportProgress, t, params->gPrimType == primtypeSphere);
-  else
-    runners.cylinder(globals, reportProgress, t);
-}
 
 void RunEngine(benchmark::State& state, BakeType type, Mode mode, int16_t planes, Engine engine) {
   ChunkFixture& chunk = Chunk(planes);

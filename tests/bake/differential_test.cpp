@@ -4,16 +4,14 @@
 // arbitrary poll.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
 
-#include "bake/bake_routines.h"
-#include "bake/fast_bake_tables.h"
 #include "bake/filter_rect.h"
 #include "reference/chunk_fixture.h"
+#include "reference/engine_variants.h"
 #include "reference/reference_engine.h"
 
 namespace {
@@ -62,40 +60,6 @@ struct Outcome {
 };
 
 enum class Engine { Shipped, Plain, Baseline, Reference };
-
-// DoFilterRect's steps with the plain loops, so the plain path is checked
-// on its own and not only through whatever the driver dispatches to.
-void PlainFilterRect(PluginGlobals* globals, uint8_t reportProgress) {
-  FilterRecord* record = globals->filterRecord;
-  const BakeParameters* params = Parameters(globals);
-  uint8_t fillColor[64];
-  std::memset(fillColor, 255, sizeof fillColor);
-  const int16_t expectedPlanes = PlanesForImageMode(record->imageMode, 0);
-  for (int p = 0; p < expectedPlanes; ++p) fillColor[p] = record->backColor[p];
-  if (params->gMakeTemplate) FillTemplateBackground(globals, expectedPlanes, fillColor);
-  if (params->gPrimType == primtypeSphere || params->gPrimType == primtypeGlobe)
-    MapEllipsePlain(globals, reportProgress, expectedPlanes);
-  else
-    BakeCylinderPlain(globals, reportProgress, expectedPlanes);
-}
-
-// DoFilterRect with the fast rows built for the baseline instruction set,
-// whatever the processor offers, so both builds are checked on any machine.
-void BaselineFilterRect(PluginGlobals* globals, uint8_t reportProgress) {
-  FilterRecord* record = globals->filterRecord;
-  const BakeParameters* params = Parameters(globals);
-  SampleTables t;
-  const int16_t expectedPlanes = PlanesForImageMode(record->imageMode, 0);
-  if (params->gMakeTemplate || record->planes < 1 || !BuildSampleTables(globals, expectedPlanes, t)) {
-    PlainFilterRect(globals, reportProgress);
-    return;
-  }
-  const RowRunners runners = fast_rows_baseline::SelectRunners(t.f.planes, ResampleModeOf(params));
-  if (params->gPrimType == primtypeSphere || params->gPrimType == primtypeGlobe)
-    runners.ellipse(globals, reportProgress, t, params->gPrimType == primtypeSphere);
-  else
-    runners.cylinder(globals, reportProgress, t);
-}
 
 Outcome RunCase(const Case& c, Engine engine, int64_t cancelAtPoll) {
   const Size& z = kSizes[c.size];

@@ -1,35 +1,21 @@
 // --timings: every stage is reported, and the bake stage is split into the
 // module's and the host's time with nothing left over.
-#include <cstdlib>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "cli/cli_support.h"
+#include "cli/timings_text.h"
 
 namespace {
 
 class TimingsTest : public CliTest {};
-
-std::map<std::string, double> TimingValues(const std::string& text) {
-  std::map<std::string, double> values;
-  const size_t start = text.find("timings for");
-  if (start == std::string::npos) return values;
-  std::stringstream words(text.substr(start));
-  std::string word;
-  while (words >> word) {
-    const size_t equals = word.find('=');
-    if (equals != std::string::npos) values[word.substr(0, equals)] = std::atof(word.c_str() + equals + 1);
-  }
-  return values;
-}
 
 TEST_F(TimingsTest, BakeStageIsSplitIntoModuleAndHost) {
   WritePicture(Path("in.png"), PatternPicture(120, 90, 4));
   const CliResult result =
       Run({"bake", "in.png", "-o", "out.png", "--type", "sphere", "--quiet", "--timings"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  std::map<std::string, double> t = TimingValues(result.err);
+  std::map<std::string, double> t = ParseTimings(result.err);
   for (const char* name : {"decode", "setup", "bake", "module", "host", "encode", "total"}) {
     ASSERT_TRUE(t.count(name)) << name << " missing from: " << result.err;
     EXPECT_GE(t[name], 0.0) << name;

@@ -2,22 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <ostream>
 
+#include "handle_suite_names.h"
 #include "host/module_loader.h"
 #include "platform/standin.h"
 #include "plugin/plugin_globals.h"
-
-// Readable names of the suite kinds in test names and messages.
-static void PrintTo(HandleSuiteOffer offer, std::ostream* out) {
-  switch (offer) {
-    case HandleSuiteOffer::Standard: *out << "Standard"; return;
-    case HandleSuiteOffer::None: *out << "None"; return;
-    case HandleSuiteOffer::Version2: *out << "Version2"; return;
-    case HandleSuiteOffer::Short: *out << "Short"; return;
-  }
-  *out << "unknown suite";
-}
 
 namespace {
 
