@@ -32,7 +32,7 @@
 #include <OpenImageIO/imageio.h>
 #include <benchmark/benchmark.h>
 
-#include "host/run_callbacks.h"
+#include "host/run/run_callbacks.h"
 #include "tests/cli/direct_bake.h"
 #include "tests/cli/timings_text.h"
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "host/advance_state.h"
-#include "host/filter_run.h"
-#include "host/run_callbacks.h"
+#include "host/run/advance_state.h"
+#include "host/run/filter_run.h"
+#include "host/run/run_callbacks.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz_target.h"
-#include "host/descriptor_json.h"
+#include "host/scripting/descriptor_json.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "fuzz_target.h"
-#include "host/four_char_code.h"
-#include "host/parameter_names.h"
+#include "host/scripting/four_char_code.h"
+#include "host/scripting/parameter_names.h"
 #include "module_terminology.h"
 
 namespace {

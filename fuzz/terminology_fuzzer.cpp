@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fuzz_target.h"
-#include "host/plugin_info.h"
+#include "host/loading/plugin_info.h"
 
 namespace {
 

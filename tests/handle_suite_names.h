@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "host/module_loader.h"
+#include "host/loading/module_loader.h"
 
 inline void PrintTo(HandleSuiteOffer offer, std::ostream* out) {
   switch (offer) {

@@ -10,7 +10,7 @@
 #include <map>
 #include <set>
 
-#include "host/action_file.h"
+#include "host/scripting/action_file.h"
 #include "host/app/cancel_signal.h"
 #include "host/app/color_option.h"
 #include "host/app/image_io.h"
@@ -19,10 +19,10 @@
 #include "host/app/parallel_runs.h"
 #include "host/app/progress_bar.h"
 #include "host/app/result_names.h"
-#include "host/filter_run.h"
-#include "host/module_loader.h"
-#include "host/parameter_names.h"
-#include "host/plugin_info.h"
+#include "host/run/filter_run.h"
+#include "host/loading/module_loader.h"
+#include "host/scripting/parameter_names.h"
+#include "host/loading/plugin_info.h"
 #include "plugin/bake_parameters.h"
 
 namespace {

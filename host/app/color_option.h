@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/document.h"
+#include "host/run/document.h"
 
 // Parses the text into 1 to 5 bytes. False and a message on bad syntax.
 bool ParseColorText(const std::string& text, std::vector<uint8_t>* bytes, std::string* error);

@@ -10,7 +10,7 @@
 
 #include <OpenImageIO/paramlist.h>
 
-#include "host/document.h"
+#include "host/run/document.h"
 
 struct PictureMetadata {
   OIIO::ParamValueList attributes;  // carried over to the output unchanged

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/app/info_report.h"
-#include "host/plugin_info.h"
+#include "host/loading/plugin_info.h"
 
 namespace {
 

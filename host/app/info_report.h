@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/plugin_info.h"
+#include "host/loading/plugin_info.h"
 
 std::string InfoReportText(const std::string& modulePath, const PluginProperties& p,
                            const Terminology& t);

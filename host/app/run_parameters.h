@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "host/descriptor.h"
+#include "host/scripting/descriptor.h"
 
 // Keys and enumeration types of the module's scripting parameters.
 enum : DescriptorKeyID {

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "host/action_file.h"
-#include "host/filter_run.h"
-#include "host/four_char_code.h"
-#include "host/module_loader.h"
-#include "host/parameter_names.h"
-#include "host/plugin_info.h"
+#include "host/scripting/action_file.h"
+#include "host/run/filter_run.h"
+#include "host/scripting/four_char_code.h"
+#include "host/loading/module_loader.h"
+#include "host/scripting/parameter_names.h"
+#include "host/loading/plugin_info.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "host/filter_run.h"
+#include "host/run/filter_run.h"
 
 namespace e2e {
 

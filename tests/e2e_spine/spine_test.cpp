@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "handle_suite_names.h"
-#include "host/module_loader.h"
+#include "host/loading/module_loader.h"
 #include "platform/standin.h"
 #include "plugin/bake_parameters.h"
 

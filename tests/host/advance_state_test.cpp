@@ -1,6 +1,6 @@
 // Delivery of the module's requests: exactly the requested rectangles and
 // planes, padding outside the picture, rate reduction, and write-back.
-#include "host/advance_state.h"
+#include "host/run/advance_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The host's descriptor service, driven as a module drives it: through the
 // procedure tables alone.
-#include "host/descriptor_service.h"
+#include "host/scripting/descriptor_service.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/module_loader.h"
+#include "host/loading/module_loader.h"
 
 namespace {
 

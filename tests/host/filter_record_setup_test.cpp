@@ -1,5 +1,5 @@
 // The parameter block as the host fills it from a document.
-#include "host/filter_record_setup.h"
+#include "host/run/filter_record_setup.h"
 
 #include <gtest/gtest.h>
 

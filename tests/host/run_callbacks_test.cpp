@@ -1,6 +1,6 @@
 // The parameter block's callbacks against a bound run: abort polling,
 // progress forwarding, advanceState faults, and one run per thread.
-#include "host/run_callbacks.h"
+#include "host/run/run_callbacks.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <fstream>
 
-#include "host/module_loader.h"
-#include "host/plugin_info.h"
+#include "host/loading/module_loader.h"
+#include "host/loading/plugin_info.h"
 #include "platform/standin.h"
 #include "resource_bytes.h"
 

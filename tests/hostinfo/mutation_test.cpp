@@ -5,8 +5,8 @@
 
 #include <random>
 
-#include "host/descriptor_json.h"
-#include "host/plugin_info.h"
+#include "host/scripting/descriptor_json.h"
+#include "host/loading/plugin_info.h"
 #include "resource_bytes.h"
 
 namespace {

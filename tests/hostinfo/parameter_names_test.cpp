@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "host/four_char_code.h"
-#include "host/parameter_names.h"
+#include "host/scripting/four_char_code.h"
+#include "host/scripting/parameter_names.h"
 #include "resource_bytes.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "host/four_char_code.h"
-#include "host/plugin_info.h"
+#include "host/scripting/four_char_code.h"
+#include "host/loading/plugin_info.h"
 #include "resource_bytes.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/plugin_info.h"
+#include "host/loading/plugin_info.h"
 #include "resource_bytes.h"
 
 namespace {

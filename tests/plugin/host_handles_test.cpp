@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "handle_suite_names.h"
-#include "host/module_loader.h"
+#include "host/loading/module_loader.h"
 #include "platform/standin.h"
 #include "plugin/plugin_globals.h"
 

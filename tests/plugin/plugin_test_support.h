@@ -1,7 +1,7 @@
 // A hand-made FilterRecord for calling the module's routines directly.
 #pragma once
 
-#include "host/module_loader.h"
+#include "host/loading/module_loader.h"
 #include "plugin/plugin_globals.h"
 
 struct TestFilterRecord {

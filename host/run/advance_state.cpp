@@ -1,4 +1,4 @@
-#include "host/advance_state.h"
+#include "host/run/advance_state.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "host/descriptor_json.h"
+#include "host/scripting/descriptor_json.h"
 
 #include <cmath>
 #include <cstdint>
@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/four_char_code.h"
+#include "host/scripting/four_char_code.h"
 
 // Insertion order, so an item reads key, type, then its value.
 using json = nlohmann::ordered_json;

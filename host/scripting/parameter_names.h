@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "host/descriptor.h"
-#include "host/plugin_info.h"
+#include "host/scripting/descriptor.h"
+#include "host/loading/plugin_info.h"
 
 // Applies one assignment to `d`. The name is a parameter name of the
 // terminology, in any case ("taperratio", "Interpolation Image"), or its

@@ -20,8 +20,8 @@
 
 #include <string>
 
-#include "host/descriptor.h"
-#include "host/descriptor_json.h"
+#include "host/scripting/descriptor.h"
+#include "host/scripting/descriptor_json.h"
 
 // Reads the descriptor of an action file. False with a message that names
 // the file, and the line and column of a JSON syntax error or the item

@@ -1,4 +1,4 @@
-#include "host/resource_reader.h"
+#include "host/loading/resource_reader.h"
 
 #include <cstring>
 

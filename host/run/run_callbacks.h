@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "host/advance_state.h"
-#include "host/filter_run.h"
+#include "host/run/advance_state.h"
+#include "host/run/filter_run.h"
 
 struct RunContext {
   const RunOptions* options = nullptr;

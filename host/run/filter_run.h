@@ -7,10 +7,10 @@
 #include <optional>
 #include <vector>
 
-#include "host/descriptor.h"
-#include "host/descriptor_service.h"
-#include "host/document.h"
-#include "host/module_loader.h"
+#include "host/scripting/descriptor.h"
+#include "host/scripting/descriptor_service.h"
+#include "host/run/document.h"
+#include "host/loading/module_loader.h"
 
 // How the host presents itself to the module for one run.
 enum class HostPersonality {

@@ -1,10 +1,10 @@
-#include "host/parameter_names.h"
+#include "host/scripting/parameter_names.h"
 
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 
-#include "host/four_char_code.h"
+#include "host/scripting/four_char_code.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "host/plugin_info.h"
+#include "host/loading/plugin_info.h"
 
 #include <cstring>
 
-#include "host/four_char_code.h"
-#include "host/resource_reader.h"
+#include "host/scripting/four_char_code.h"
+#include "host/loading/resource_reader.h"
 
 const char* const kFilterCaseNames[kFilterCaseCount] = {
     "flat image, no selection",

@@ -1,4 +1,4 @@
-#include "host/four_char_code.h"
+#include "host/scripting/four_char_code.h"
 
 #include <cstdio>
 

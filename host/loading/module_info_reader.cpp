@@ -2,7 +2,7 @@
 // through the platform's resource functions, without calling the module.
 #include <string>
 
-#include "host/plugin_info.h"
+#include "host/loading/plugin_info.h"
 #include "platform/win32.h"
 
 #ifndef _WIN32

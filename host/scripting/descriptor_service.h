@@ -15,7 +15,7 @@
 #include <set>
 #include <vector>
 
-#include "host/descriptor.h"
+#include "host/scripting/descriptor.h"
 #include "plugin/host_api.h"
 
 // What kind of descriptor service a host offers in

@@ -3,8 +3,8 @@
 // enumerations, every item following the previous one without filler.
 #include <string>
 
-#include "host/plugin_info.h"
-#include "host/resource_reader.h"
+#include "host/loading/plugin_info.h"
+#include "host/loading/resource_reader.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "host/descriptor_service.h"
+#include "host/scripting/descriptor_service.h"
 
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
 
-#include "host/module_loader.h"
+#include "host/loading/module_loader.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/descriptor.h"
+#include "host/scripting/descriptor.h"
 
 constexpr const char* kActionFormatName = "orbisfold action";
 constexpr int kActionFormatVersion = 1;

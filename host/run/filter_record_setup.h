@@ -1,8 +1,8 @@
 // Filling the parameter block from the document a run works on.
 #pragma once
 
-#include "host/document.h"
-#include "host/filter_run.h"
+#include "host/run/document.h"
+#include "host/run/filter_run.h"
 #include "plugin/host_api.h"
 
 // Signature this host gives itself when it is not posing as another.

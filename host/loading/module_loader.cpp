@@ -1,9 +1,9 @@
 // Loading a plug-in module and calling its entry point.
-#include "host/module_loader.h"
+#include "host/loading/module_loader.h"
 
 #include <dlfcn.h>
 
-#include "host/plugin_info.h"
+#include "host/loading/plugin_info.h"
 
 namespace {
 

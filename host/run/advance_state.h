@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/document.h"
-#include "host/filter_run.h"
+#include "host/run/document.h"
+#include "host/run/filter_run.h"
 #include "plugin/host_api.h"
 
 // Result of a request the host cannot serve (inverted rectangle, plane or

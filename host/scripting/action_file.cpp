@@ -1,4 +1,4 @@
-#include "host/action_file.h"
+#include "host/scripting/action_file.h"
 
 #include <cerrno>
 #include <cstdio>

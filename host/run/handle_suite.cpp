@@ -8,7 +8,7 @@
 #include <new>
 #include <unordered_set>
 
-#include "host/module_loader.h"
+#include "host/loading/module_loader.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/filter_run.h"
+#include "host/run/filter_run.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "host/advance_state.h"
-#include "host/filter_record_setup.h"
-#include "host/run_callbacks.h"
+#include "host/run/advance_state.h"
+#include "host/run/filter_record_setup.h"
+#include "host/run/run_callbacks.h"
 
 namespace {
 

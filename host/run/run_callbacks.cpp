@@ -1,4 +1,4 @@
-#include "host/run_callbacks.h"
+#include "host/run/run_callbacks.h"
 
 #include <algorithm>
 #include <chrono>

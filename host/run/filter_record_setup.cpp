@@ -1,4 +1,4 @@
-#include "host/filter_record_setup.h"
+#include "host/run/filter_record_setup.h"
 
 #include <algorithm>
 #include <cstring>
