@@ -1,0 +1,118 @@
+// The installed tree works on its own: installed into a temporary prefix,
+// moved elsewhere, and run from an unrelated folder, the command finds its
+// module and libraries relative to itself and bakes the same bytes as the
+// build tree's command.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "install/shell.h"
+
+namespace {
+
+const std::string kSample = std::string(ORBISFOLD_SOURCE_DIR) + "/samples/grid.png";
+
+class InstalledTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scratch_ = MakeScratchFolder();
+    ASSERT_FALSE(scratch_.empty());
+    InstallInto(scratch_ + "/first");
+    if (HasFatalFailure()) return;
+    // Moving the whole prefix breaks any path that was written into it.
+    const ShellResult move = Shell("mv " + Quote(scratch_ + "/first") + " " + Quote(scratch_ + "/moved"));
+    ASSERT_EQ(move.exitCode, 0) << move.output;
+    prefix_ = scratch_ + "/moved";
+    elsewhere_ = scratch_ + "/elsewhere";
+    ASSERT_EQ(Shell("mkdir " + Quote(elsewhere_)).exitCode, 0);
+  }
+  void TearDown() override { RemoveTree(scratch_); }
+
+  // Runs a command in the unrelated folder, with a PATH that leads to
+  // nothing of the build.
+  ShellResult RunElsewhere(const std::string& command) const {
+    return Shell("cd " + Quote(elsewhere_) + " && env PATH=/usr/bin:/bin " + command);
+  }
+
+  std::string scratch_, prefix_, elsewhere_;
+};
+
+TEST_F(InstalledTree, CommandBakesAfterThePrefixIsMoved) {
+  const std::vector<std::string> options = {"--type sphere --resample bicubic",
+                                            "--subdivide 3 --taper 40 --resample bilinear --wrap"};
+  for (const std::string& option : options) {
+    SCOPED_TRACE(option);
+    const ShellResult installed =
+        RunElsewhere(Quote(prefix_ + "/bin/orbisfold") + " bake " + Quote(kSample) +
+                     " -o installed.png --force --quiet " + option);
+    ASSERT_EQ(installed.exitCode, 0) << installed.output;
+    const ShellResult built = RunElsewhere(Quote(ORBISFOLD_CLI_PATH) + " bake " + Quote(kSample) +
+                                           " -o built.png --force --quiet " + option);
+    ASSERT_EQ(built.exitCode, 0) << built.output;
+    const std::string installedBytes = ReadFile(elsewhere_ + "/installed.png");
+    ASSERT_FALSE(installedBytes.empty());
+    EXPECT_TRUE(installedBytes == ReadFile(elsewhere_ + "/built.png"));
+  }
+}
+
+// No installed binary may lean on a path into the build or the first
+// prefix: their run paths are relative to the file itself.
+TEST_F(InstalledTree, RunPathsAreRelative) {
+  const std::vector<std::string> binaries = {"bin/orbisfold", "lib/orbisfold/orbisfold.so",
+                                             "lib/orbisfold/liborbisfold_platform.so"};
+  for (const std::string& binary : binaries) {
+    SCOPED_TRACE(binary);
+    ASSERT_TRUE(Exists(prefix_ + "/" + binary));
+    const ShellResult dynamic = Shell("readelf -d " + Quote(prefix_ + "/" + binary));
+    ASSERT_EQ(dynamic.exitCode, 0) << dynamic.output;
+    EXPECT_EQ(dynamic.output.find(ORBISFOLD_BINARY_DIR), std::string::npos) << dynamic.output;
+    EXPECT_EQ(dynamic.output.find("path: [/"), std::string::npos) << dynamic.output;
+  }
+  const ShellResult version = RunElsewhere(Quote(prefix_ + "/bin/orbisfold") + " --version");
+  EXPECT_EQ(version.exitCode, 0) << version.output;
+  EXPECT_NE(version.output.find("orbisfold "), std::string::npos);
+}
+
+TEST_F(InstalledTree, ManPageIsMadeFromTheHelp) {
+  const std::string page = ReadFile(prefix_ + "/share/man/man1/orbisfold.1");
+  ASSERT_FALSE(page.empty());
+  EXPECT_NE(page.find(".TH ORBISFOLD \"1\""), std::string::npos);
+  // Options of both subcommands, as the help prints them (roff escapes the
+  // dashes), and no path of the build.
+  for (const char* text : {"\\-\\-type", "\\-\\-resample", "\\-\\-json", "BAKE COMMAND", "INFO COMMAND"})
+    EXPECT_NE(page.find(text), std::string::npos) << text;
+  EXPECT_EQ(page.find(ORBISFOLD_BINARY_DIR), std::string::npos);
+  const ShellResult render = Shell("command -v man >/dev/null || exit 0; MANWIDTH=80 man -l " +
+                                   Quote(prefix_ + "/share/man/man1/orbisfold.1") + " | head -n 5");
+  EXPECT_EQ(render.exitCode, 0) << render.output;
+}
+
+TEST_F(InstalledTree, BashCompletionOffersOptionsAndChoices) {
+  const std::string completion = prefix_ + "/share/bash-completion/completions/orbisfold";
+  ASSERT_TRUE(Exists(completion));
+  struct Case {
+    std::string words;
+    int current;
+    std::string expected;
+  };
+  const std::string program = prefix_ + "/bin/orbisfold";
+  const std::vector<Case> cases = {
+      {"ba", 1, "bake"},
+      {"bake --ty", 2, "--type"},
+      {"bake --type sp", 3, "sphere"},
+      {"bake --resample bi", 3, "bicubic bilinear"},
+      {"info --js", 2, "--json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    const std::string script = "source " + Quote(completion) + "; COMP_WORDS=(" + Quote(program) + " " +
+                               c.words + "); COMP_CWORD=" + std::to_string(c.current) +
+                               "; _orbisfold; echo \"${COMPREPLY[*]}\"";
+    const ShellResult result = RunElsewhere("bash -c " + Quote(script));
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(result.output, c.expected + "\n");
+  }
+}
+
+}  // namespace
