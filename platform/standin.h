@@ -3,6 +3,7 @@
 // user would do on a desktop.
 #pragma once
 
+#include "platform/standin_environment.h"
 #include "platform/standin_win32.h"
 
 // One resource of a module: type and name are text or MAKEINTRESOURCEA.

@@ -58,6 +58,9 @@ STANDIN_API HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 STANDIN_API LPVOID LockResource(HGLOBAL resourceData);
 STANDIN_API DWORD SizeofResource(HMODULE module, HRSRC resource);
 
+#include "platform/standin_win32_files.h"
+#include "platform/standin_win32_version.h"
+
 // Message boxes.
 #define MB_OK 0x00000000
 #define MB_OKCANCEL 0x00000001

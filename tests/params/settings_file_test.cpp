@@ -1,0 +1,251 @@
+// The saved settings file: its 16 bytes, where it lives, short and long
+// files, values kept as read, path limits, and writes that fail midway.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "bake/filter_rect.h"
+#include "params/settings_file.h"
+#include "platform/standin.h"
+#include "plugin/bake_parameters.h"
+#include "reference/chunk_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Bytes = std::vector<uint8_t>;
+
+// The example of a saved dialog: subdivision 5, taper 60, sphere, bicubic,
+// wraparound on, template off, entire image on.
+const Bytes kExample = {0x05, 0x00, 0x3C, 0x00, 0x31, 0x44, 0x6F, 0x6D,
+                        0x32, 0x49, 0x6F, 0x6D, 0x01, 0x00, 0x01, 0x00};
+
+// A scratch user profile folder for each test, declared to the stand-in.
+class SettingsFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/orbisfold-profile-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    profile_ = pattern;
+    StandinSetUserProfileFolder(profile_.c_str());
+    ProcessSettingsRecord() = SettingsRecord{};
+  }
+  void TearDown() override {
+    StandinFailFileWritesAfter(-1);
+    StandinSetUserProfileFolder(nullptr);
+    fs::remove_all(profile_);
+  }
+
+  fs::path Folder() const { return fs::path(profile_) / "Application Data" / "@Vantro!" / "Orbisfold"; }
+  fs::path File() const { return Folder() / "Params.sav"; }
+
+  void PutFile(const Bytes& bytes) {
+    fs::create_directories(Folder());
+    std::ofstream(File(), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+  Bytes FileBytes() const {
+    std::ifstream in(File(), std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+  }
+  static Bytes RecordBytes(const SettingsRecord& r) {
+    const auto* p = reinterpret_cast<const uint8_t*>(&r);
+    return Bytes(p, p + sizeof r);
+  }
+  static SettingsRecord RecordOf(const Bytes& bytes) {
+    SettingsRecord r{};
+    std::memcpy(&r, bytes.data(), sizeof r);
+    return r;
+  }
+
+  std::string profile_;
+};
+
+TEST_F(SettingsFile, TheExampleIsWrittenAsItsSixteenBytesAndReadBackIntoTheParameters) {
+  BakeParameters chosen{};
+  chosen.gSubdivide = 5;
+  chosen.gTaperRatio = 60;
+  chosen.gPrimType = primtypeSphere;
+  chosen.gInterpolationMode = interpolationBicubic;
+  chosen.gInterpolationWrap = 1;
+  chosen.gMakeTemplate = 0;
+  chosen.gIgnoreSelection = 1;
+  SettingsRecord& record = ProcessSettingsRecord();
+  CopyParametersToSettings(chosen, record);
+  ASSERT_EQ(WriteSettingsFile(&record, kSettingsRecordSize), 1);  // creates both folders
+  EXPECT_EQ(FileBytes(), kExample);
+  EXPECT_FALSE(fs::exists(Folder() / "Params.tmp")) << "the temporary file is gone";
+
+  record = SettingsRecord{};
+  ASSERT_EQ(ReadSettingsFile(&record, kSettingsRecordSize), 1);
+  BakeParameters shown{};
+  shown.gShowDialog = 1;
+  CopySettingsToParameters(record, shown);
+  EXPECT_EQ(shown.gSubdivide, 5);
+  EXPECT_EQ(shown.gTaperRatio, 60);
+  EXPECT_EQ(shown.gPrimType, uint32_t(primtypeSphere));
+  EXPECT_EQ(shown.gInterpolationMode, uint32_t(interpolationBicubic));
+  EXPECT_EQ(shown.gInterpolationWrap, 1);
+  EXPECT_EQ(shown.gMakeTemplate, 0);
+  EXPECT_EQ(shown.gIgnoreSelection, 1);
+  EXPECT_EQ(shown.gShowDialog, 1) << "only the seven user parameters are copied";
+}
+
+TEST_F(SettingsFile, ReadsTakeExactlySixteenBytesAndKeepTheReservedByte) {
+  Bytes longer = kExample;
+  longer[15] = 0xA5;
+  longer.insert(longer.end(), {9, 9, 9, 9});
+  struct Case {
+    const char* why;
+    Bytes file;
+    int result;
+    Bytes record;  // the record after the read, from a record of 0xEE bytes
+  };
+  const Bytes untouched(16, 0xEE);
+  Bytes shortRecord = untouched;
+  std::copy(kExample.begin(), kExample.begin() + 10, shortRecord.begin());
+  Bytes longRecord = kExample;
+  longRecord[15] = 0xA5;
+  const Case cases[] = {
+      {"a file of 16 bytes", kExample, 1, kExample},
+      {"a longer file: its first 16 bytes, the reserved one as stored", longer, 1, longRecord},
+      {"a short file is refused; the bytes it had stay", Bytes(kExample.begin(), kExample.begin() + 10), 0,
+       shortRecord},
+      {"an empty file", {}, 0, untouched},
+  };
+  for (const Case& c : cases) {
+    PutFile(c.file);
+    SettingsRecord record;
+    std::memset(&record, 0xEE, sizeof record);
+    EXPECT_EQ(ReadSettingsFile(&record, kSettingsRecordSize), c.result) << c.why;
+    EXPECT_EQ(RecordBytes(record), c.record) << c.why;
+  }
+
+  fs::remove(File());
+  SettingsRecord record;
+  std::memset(&record, 0xEE, sizeof record);
+  EXPECT_EQ(ReadSettingsFile(&record, kSettingsRecordSize), 0) << "no file";
+  EXPECT_EQ(RecordBytes(record), untouched);
+  fs::remove_all(fs::path(profile_) / "Application Data");
+  EXPECT_EQ(ReadSettingsFile(&record, kSettingsRecordSize), 0) << "no folder";
+  EXPECT_FALSE(fs::exists(fs::path(profile_) / "Application Data")) << "a read creates no folder";
+}
+
+TEST_F(SettingsFile, ValuesOutOfRangeReachTheRecordAsReadAndTheBakeClampsThem) {
+  // Subdivision 99, taper -5, an unknown bake type and resampling code.
+  PutFile({99, 0, 0xFB, 0xFF, 'x', 'x', 'x', 'x', 'y', 'y', 'y', 'y', 7, 0, 0, 0});
+  SettingsRecord& record = ProcessSettingsRecord();
+  ASSERT_EQ(ReadSettingsFile(&record, kSettingsRecordSize), 1);
+  EXPECT_EQ(record.subdivide, 99);
+  EXPECT_EQ(record.taperRatio, -5);
+  EXPECT_EQ(record.primType, 0x78787878u);
+  EXPECT_EQ(record.interpolationMode, 0x79797979u);
+  EXPECT_EQ(record.interpolationWrap, 7);
+
+  // The engine bakes them as the nearest values in range and as the
+  // defaults of the unknown codes: a cylinder of 24 segments, taper 0,
+  // no resampling.
+  auto bake = [](const SettingsRecord* from, int16_t subdivide, int16_t taper) {
+    ChunkShape shape;
+    shape.columns = 96;
+    shape.rows = 64;
+    ChunkFixture chunk(shape);
+    chunk.FillIdentifyingInput();
+    if (from) {
+      CopySettingsToParameters(*from, chunk.params());
+    } else {
+      chunk.params().gSubdivide = subdivide;
+      chunk.params().gTaperRatio = taper;
+      chunk.params().gPrimType = primtypeCylinder;
+      chunk.params().gInterpolationMode = 0;
+      chunk.params().gInterpolationWrap = 7;
+    }
+    DoFilterRect(chunk.globals(), 0);
+    EXPECT_EQ(chunk.result(), 0);
+    return chunk.output;
+  };
+  EXPECT_EQ(bake(&record, 0, 0), bake(nullptr, 24, 0));
+  EXPECT_NE(bake(nullptr, 24, 0), bake(nullptr, 1, 0)) << "the fixture tells segment counts apart";
+  EXPECT_NE(bake(nullptr, 24, 0), bake(nullptr, 24, 50)) << "and tapers";
+
+  // Below the ranges: subdivision -3 and taper 250 bake as 1 and 100.
+  PutFile({0xFD, 0xFF, 250, 0, 0x30, 0x44, 0x6F, 0x6D, 0, 0, 0, 0, 0, 0, 0, 0});
+  ASSERT_EQ(ReadSettingsFile(&record, kSettingsRecordSize), 1);
+  EXPECT_EQ(record.subdivide, -3);
+  EXPECT_EQ(record.taperRatio, 250);
+  EXPECT_EQ(bake(&record, 0, 0), bake(nullptr, 1, 100));
+  EXPECT_NE(bake(nullptr, 1, 100), bake(nullptr, 2, 100));
+}
+
+TEST_F(SettingsFile, AWriteThatFailsMidwayKeepsThePreviousFile) {
+  SettingsRecord record = RecordOf(kExample);
+  ASSERT_EQ(WriteSettingsFile(&record, kSettingsRecordSize), 1);
+  record.subdivide = 12;
+  StandinFailFileWritesAfter(5);  // the disk fills up after five bytes
+  EXPECT_EQ(WriteSettingsFile(&record, kSettingsRecordSize), 0);
+  StandinFailFileWritesAfter(-1);
+  EXPECT_EQ(FileBytes(), kExample);
+  EXPECT_FALSE(fs::exists(Folder() / "Params.tmp")) << "the torn temporary file is removed";
+
+  SettingsRecord read{};
+  EXPECT_EQ(ReadSettingsFile(&read, kSettingsRecordSize), 1);
+  EXPECT_EQ(RecordBytes(read), kExample);
+
+  // A later write that succeeds replaces the file as a whole.
+  EXPECT_EQ(WriteSettingsFile(&record, kSettingsRecordSize), 1);
+  EXPECT_EQ(FileBytes()[0], 12);
+  EXPECT_EQ(FileBytes().size(), 16u);
+}
+
+TEST_F(SettingsFile, AFolderInTheWayOfTheFileFailsTheWriteAndLeavesNothingBehind) {
+  fs::create_directories(File());  // a folder where the file should be
+  SettingsRecord record = RecordOf(kExample);
+  EXPECT_EQ(WriteSettingsFile(&record, kSettingsRecordSize), 0);
+  EXPECT_TRUE(fs::is_directory(File()));
+  EXPECT_FALSE(fs::exists(Folder() / "Params.tmp"));
+}
+
+TEST_F(SettingsFile, PathsThatDoNotFitTouchNoFile) {
+  // The expansion of "%UserProfile%\Application Data\" may take 254
+  // characters, the whole path of the file 260.
+  const std::string appData = "\\Application Data\\";
+  struct Case {
+    const char* why;
+    size_t profileLength;
+    bool fits;
+  };
+  const size_t folderPart = std::string("@Vantro!\\Orbisfold").size();
+  const size_t filePart = std::string("\\Params.sav").size();
+  const Case cases[] = {
+      {"the file's path is 260 characters", 260 - filePart - folderPart - appData.size(), true},
+      {"the file's path is 261 characters", 261 - filePart - folderPart - appData.size(), false},
+      {"the expansion needs 256 bytes", 256 - 1 - appData.size(), false},
+  };
+  char folder[kSettingsPathSize];
+  for (const Case& c : cases) {
+    // A profile path of the wanted length, made of folders that need not exist.
+    std::string profile = profile_ + "/";
+    while (profile.size() < c.profileLength) profile += "p";
+    StandinSetUserProfileFolder(profile.c_str());
+    SettingsRecord record = RecordOf(kExample);
+    EXPECT_EQ(SettingsFolderPath(folder), c.profileLength + appData.size() + folderPart <= 260 &&
+                                              c.profileLength + appData.size() + 1 <= 255)
+        << c.why;
+    if (c.fits) {
+      EXPECT_EQ(std::string(folder), profile + appData + "@Vantro!\\Orbisfold") << c.why;
+    } else {
+      EXPECT_EQ(WriteSettingsFile(&record, kSettingsRecordSize), 0) << c.why;
+      EXPECT_EQ(ReadSettingsFile(&record, kSettingsRecordSize), 0) << c.why;
+      EXPECT_FALSE(fs::exists(profile)) << c.why << ": no folder made";
+    }
+  }
+}
+
+}  // namespace
