@@ -1,20 +1,40 @@
-// Picture files in and out through OpenImageIO, as the filter sees them:
-// 8-bit interleaved planes in a Document, with the metadata a texture
-// artist cares about (colour space, resolution, ICC profile) carried from
-// the input to the output.
+// Picture files in and out, as the filter sees them: 8-bit interleaved
+// planes in a Document, with the metadata a texture artist cares about
+// (colour space, resolution, ICC profile) carried from the input to the
+// output. Plain PNG files are read and written by the command itself;
+// every other file goes through OpenImageIO in the picture library
+// (orbisfold_pictures.so), which is opened only when a file needs it, so
+// that runs on PNG files never load the library's large dependency tree.
+// Both sides implement these declarations: the command in
+// image_io_dispatch.cpp, the library in host/pictures/.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include <OpenImageIO/paramlist.h>
-
 #include "host/run/document.h"
 
+// Attributes worth keeping from input to output, by the library's names.
+inline constexpr const char* kCarriedAttributes[] = {
+    "oiio:ColorSpace", "oiio:Gamma",       "ICCProfile",      "XResolution",
+    "YResolution",     "ResolutionUnit",   "PixelAspectRatio", "Exif:ColorSpace",
+};
+
+// One carried attribute, in a form of our own so that the command needs
+// none of the library's headers: the library's type name ("float",
+// "string", "uint8[3144]", ...) with the text of a string or the bytes of
+// any other value.
+struct CarriedAttribute {
+  std::string name;
+  std::string type;
+  std::string text;
+  std::vector<uint8_t> data;
+};
+
 struct PictureMetadata {
-  OIIO::ParamValueList attributes;  // carried over to the output unchanged
-  std::string formatName;           // of the file read, e.g. "png"
+  std::vector<CarriedAttribute> attributes;  // carried over to the output unchanged
+  std::string formatName;                    // of the file read, e.g. "png"
 };
 
 // Reads a picture into `document` (mode, planes, transparency, pixels).
@@ -30,7 +50,8 @@ bool ReadSelectionMask(const std::string& path, int32_t width, int32_t height,
                        std::vector<uint8_t>* mask, std::string* error);
 
 // Whether `path`'s extension names a format we can write. Cheap; used to
-// refuse a run before any work is done.
+// refuse a run before any work is done. True when the picture library
+// cannot be loaded: CheckOutputFormat then says why nothing can be written.
 bool OutputFormatKnown(const std::string& path, std::string* error);
 
 // Whether a picture like `document` can be stored in the format of `path`

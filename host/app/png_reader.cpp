@@ -1,5 +1,7 @@
 #include "host/app/png_reader.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -8,6 +10,9 @@
 
 #ifdef ORBISFOLD_HAVE_LIBDEFLATE
 #include <libdeflate.h>
+#else
+#include <zlib.h>
+#endif
 
 namespace {
 
@@ -22,6 +27,10 @@ struct FileBytes {
 };
 
 bool ReadWholeFile(const std::string& path, FileBytes* bytes) {
+  // Only regular files: a device or a pipe is left to the general reader's
+  // checks instead of being read (or waited on) here.
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
   if (!file) return false;
   if (std::fseek(file.get(), 0, SEEK_END) != 0) return false;
@@ -163,6 +172,7 @@ bool UnfilterRow(int bpp, uint8_t type, const uint8_t* line, const uint8_t* abov
   }
 }
 
+#ifdef ORBISFOLD_HAVE_LIBDEFLATE
 uint32_t ChunkCrc(const uint8_t* bytes, size_t size) { return libdeflate_crc32(0, bytes, size); }
 
 // One call over the whole stream: several times faster than zlib.
@@ -175,11 +185,59 @@ bool Inflate(const uint8_t* compressed, size_t compressedSize, uint8_t* out, siz
       decompressor.get(), compressed, compressedSize, out, size, &produced);
   return result == LIBDEFLATE_SUCCESS && produced == size;
 }
+#else
+// Through zlib this path is no faster than the library's reader, but it
+// spares the command from loading the library at all.
+uint32_t ChunkCrc(const uint8_t* bytes, size_t size) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  while (size > 0) {
+    const uInt piece = size > (1u << 30) ? (1u << 30) : uInt(size);
+    crc = crc32(crc, bytes, piece);
+    bytes += piece;
+    size -= piece;
+  }
+  return uint32_t(crc);
+}
+
+bool Inflate(const uint8_t* compressed, size_t compressedSize, uint8_t* out, size_t size) {
+  constexpr size_t kPiece = size_t(1) << 30;  // zlib counts in 32 bits
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) return false;
+  stream.next_in = const_cast<Bytef*>(compressed);
+  stream.next_out = out;
+  size_t inLeft = compressedSize, outLeft = size;
+  int status = Z_OK;
+  while (status == Z_OK) {
+    if (stream.avail_in == 0 && inLeft > 0) {
+      stream.avail_in = uInt(inLeft < kPiece ? inLeft : kPiece);
+      inLeft -= stream.avail_in;
+    }
+    if (stream.avail_out == 0 && outLeft > 0) {
+      stream.avail_out = uInt(outLeft < kPiece ? outLeft : kPiece);
+      outLeft -= stream.avail_out;
+    }
+    status = inflate(&stream, Z_NO_FLUSH);
+  }
+  const bool whole = status == Z_STREAM_END && stream.avail_out == 0 && outLeft == 0;
+  inflateEnd(&stream);
+  return whole;
+}
+#endif
 
 }  // namespace
 
-FastPngResult ReadFastPng(const std::string& path, int32_t width, int32_t height, int channels,
-                          std::vector<uint8_t>* pixels, std::string* error) {
+namespace {
+
+bool IsType(const uint8_t* type, const char* name) { return std::memcmp(type, name, 4) == 0; }
+
+// What the caller of ReadFastPng expects the file to hold.
+struct Expected {
+  int32_t width, height;
+  int channels;
+};
+
+// The chunk walk, the inflate and the filters, for both entry points.
+FastPngResult ReadPng(const std::string& path, const Expected* expected, PlainPng* png, std::string* error) {
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   FileBytes read;
   if (!ReadWholeFile(path, &read)) return FastPngResult::NotHandled;
@@ -191,7 +249,10 @@ FastPngResult ReadFastPng(const std::string& path, int32_t width, int32_t height
   // buffer: each chunk's data moves down over headers already read, so the
   // compressed stream needs no buffer of its own.
   size_t compressedSize = 0;
-  bool sawHeader = false, sawEnd = false;
+  bool sawHeader = false, sawEnd = false, sawGamma = false, sawSrgb = false;
+  int32_t width = 0, height = 0;
+  int channels = 0;
+  PlainPng facts;
   size_t position = 8;
   while (position + 12 <= fileSize && !sawEnd) {
     const uint32_t length = BE32(file + position);
@@ -205,26 +266,51 @@ FastPngResult ReadFastPng(const std::string& path, int32_t width, int32_t height
       *error = "chunk '" + std::string(reinterpret_cast<const char*>(type), 4) + "' is damaged";
       return FastPngResult::Failed;
     }
-    if (std::memcmp(type, "IHDR", 4) == 0) {
+    if (IsType(type, "IHDR")) {
       if (length != 13) return FastPngResult::NotHandled;
-      const bool plain = int32_t(BE32(data)) == width && int32_t(BE32(data + 4)) == height &&
-                         data[8] == 8 && ChannelsOfColorType(data[9]) == channels && data[10] == 0 &&
-                         data[11] == 0 && data[12] == 0;
+      width = int32_t(BE32(data));
+      height = int32_t(BE32(data + 4));
+      channels = ChannelsOfColorType(data[9]);
+      // Sides beyond what the filter takes go to the general reader,
+      // which refuses them with the command's message before allocating.
+      const bool plain = width > 0 && height > 0 && width <= kMaxPlainSide && height <= kMaxPlainSide &&
+                         data[8] == 8 && channels > 0 && data[10] == 0 && data[11] == 0 && data[12] == 0;
       if (!plain) return FastPngResult::NotHandled;
+      if (expected && (expected->width != width || expected->height != height || expected->channels != channels))
+        return FastPngResult::NotHandled;
       sawHeader = true;
     } else if (!sawHeader) {
       return FastPngResult::NotHandled;
-    } else if (std::memcmp(type, "tRNS", 4) == 0) {
+    } else if (IsType(type, "tRNS")) {
       return FastPngResult::NotHandled;  // a transparent colour: the general reader expands it
-    } else if (std::memcmp(type, "IDAT", 4) == 0) {
+    } else if (IsType(type, "iCCP") || IsType(type, "eXIf")) {
+      return FastPngResult::NotHandled;  // a profile or Exif block: the general reader decodes it
+    } else if (IsType(type, "IDAT")) {
       std::memmove(file + compressedSize, data, length);
       compressedSize += length;
-    } else if (std::memcmp(type, "IEND", 4) == 0) {
+    } else if (IsType(type, "IEND")) {
       sawEnd = true;
+    } else if (IsType(type, "gAMA")) {
+      sawGamma = true;
+    } else if (IsType(type, "sRGB")) {
+      sawSrgb = true;
+    } else if (IsType(type, "pHYs") && length == 9) {
+      facts.hasResolution = true;
+      facts.xPixelsPerUnit = BE32(data);
+      facts.yPixelsPerUnit = BE32(data + 4);
+      facts.resolutionUnit = data[8];
+    } else if (IsType(type, "tEXt") || IsType(type, "zTXt") || IsType(type, "iTXt")) {
+      // The keyword comes first, uncompressed, ended by a zero byte.
+      const uint8_t* end = static_cast<const uint8_t*>(std::memchr(data, 0, length));
+      facts.textKeywords.emplace_back(reinterpret_cast<const char*>(data),
+                                      end ? size_t(end - data) : size_t(length));
     }
     position += size_t(length) + 12;
   }
   if (!sawHeader) return FastPngResult::NotHandled;
+  // A gamma without the sRGB chunk names a colour space of its own, which
+  // the general reader works out.
+  if (sawGamma && !sawSrgb) return FastPngResult::NotHandled;
 
   const size_t rowBytes = size_t(width) * size_t(channels);
   const size_t filteredSize = size_t(height) * (rowBytes + 1);
@@ -249,15 +335,25 @@ FastPngResult ReadFastPng(const std::string& path, int32_t width, int32_t height
     }
   }
   buffer.resize(size_t(height) * rowBytes);
-  pixels->swap(buffer);
+  facts.width = width;
+  facts.height = height;
+  facts.channels = channels;
+  facts.pixels.swap(buffer);
+  *png = std::move(facts);
   return FastPngResult::Read;
 }
 
-#else  // without libdeflate
+}  // namespace
 
-// Through zlib this path is no faster than the general reader.
-FastPngResult ReadFastPng(const std::string&, int32_t, int32_t, int, std::vector<uint8_t>*, std::string*) {
-  return FastPngResult::NotHandled;
+FastPngResult ReadFastPng(const std::string& path, int32_t width, int32_t height, int channels,
+                          std::vector<uint8_t>* pixels, std::string* error) {
+  const Expected expected{width, height, channels};
+  PlainPng png;
+  const FastPngResult result = ReadPng(path, &expected, &png, error);
+  if (result == FastPngResult::Read) pixels->swap(png.pixels);
+  return result;
 }
 
-#endif
+FastPngResult ReadPlainPng(const std::string& path, PlainPng* png, std::string* error) {
+  return ReadPng(path, nullptr, png, error);
+}

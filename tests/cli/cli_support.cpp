@@ -18,6 +18,11 @@
 extern char** environ;
 
 CliResult RunCli(const std::vector<std::string>& arguments, const std::string& folder) {
+  return RunProgram(ORBISFOLD_CLI_PATH, arguments, folder);
+}
+
+CliResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                     const std::string& folder) {
   const std::string outPath = folder + "/.cli_stdout", errPath = folder + "/.cli_stderr";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -27,7 +32,6 @@ CliResult RunCli(const std::vector<std::string>& arguments, const std::string& f
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   // The command runs in the scratch folder, so relative names stay there.
-  const std::string program = ORBISFOLD_CLI_PATH;
   std::vector<std::string> all = {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", folder, program};
   all.insert(all.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;

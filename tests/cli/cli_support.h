@@ -16,6 +16,9 @@ struct CliResult {
 
 // Runs the command with `arguments` (no shell), in `folder`.
 CliResult RunCli(const std::vector<std::string>& arguments, const std::string& folder);
+// The same for another program file (a copy of the command, say).
+CliResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                     const std::string& folder);
 
 // A picture as the tests handle it: 8-bit interleaved channels.
 struct Picture {

@@ -1,5 +1,6 @@
-#include "host/app/image_io.h"
-
+// The picture library's side of image_io.h: every format through
+// OpenImageIO. Built into orbisfold_pictures.so, which the command opens
+// when a file needs it (picture_library.h).
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,8 +10,8 @@
 
 #include <OpenImageIO/imageio.h>
 
-#include "host/app/png_reader.h"
-#include "host/app/png_writer.h"
+#include "host/app/image_io.h"
+#include "host/pictures/picture_library.h"
 
 namespace {
 
@@ -18,12 +19,6 @@ namespace {
 constexpr int kMaxSide = 32767;
 // More planes than this do not fit the filter's per-pixel buffers.
 constexpr int kMaxPlanes = 64;
-
-// Attributes worth keeping from input to output.
-const char* const kCarriedAttributes[] = {
-    "oiio:ColorSpace", "oiio:Gamma",       "ICCProfile",      "XResolution",
-    "YResolution",     "ResolutionUnit",   "PixelAspectRatio", "Exif:ColorSpace",
-};
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
@@ -117,7 +112,33 @@ std::string SampleKind(const OIIO::TypeDesc& format) {
   return std::to_string(format.size() * 8) + "-bit";
 }
 
+// A single value of an attribute, in the command's own form.
+void CarryAttribute(const OIIO::ParamValue& value, std::vector<CarriedAttribute>* carried) {
+  if (value.nvalues() != 1) return;
+  CarriedAttribute attribute;
+  attribute.name = value.name().string();
+  attribute.type = value.type().c_str();
+  if (value.type() == OIIO::TypeDesc::STRING) {
+    attribute.text = value.get_string();
+  } else {
+    const uint8_t* bytes = static_cast<const uint8_t*>(value.data());
+    attribute.data.assign(bytes, bytes + value.datasize());
+  }
+  carried->push_back(std::move(attribute));
+}
+
+// And back, onto the spec of a file to write.
+void ApplyAttribute(const CarriedAttribute& attribute, OIIO::ImageSpec* spec) {
+  const OIIO::TypeDesc type(attribute.type);
+  if (type == OIIO::TypeDesc::STRING)
+    spec->attribute(attribute.name, attribute.text);
+  else if (type != OIIO::TypeDesc::UNKNOWN && type.size() == attribute.data.size())
+    spec->attribute(attribute.name, type, attribute.data.data());
+}
+
 }  // namespace
+
+namespace library_pictures {
 
 bool ReadPicture(const std::string& path, Document* document, PictureMetadata* metadata,
                  std::vector<std::string>* warnings, std::string* error) {
@@ -144,39 +165,23 @@ bool ReadPicture(const std::string& path, Document* document, PictureMetadata* m
   document->height = spec.height;
   document->selection.clear();
   document->floatingSelection = false;
-  // Plain 8-bit PNG files take the fast path; everything else, and every
-  // other format, goes through the library. Both read straight into the
-  // document's buffer: no copy of our own.
-  // A file the fast path refuses still goes to the library: the fast path
-  // is stricter in places (a damaged optional chunk, data past the last
-  // row) where the library reads the picture as it is.
-  FastPngResult fast = FastPngResult::NotHandled;
-  std::string fastError;
-  if (std::string(input->format_name()) == "png" && spec.format == OIIO::TypeDesc::UINT8 &&
-      spec.nchannels <= 4) {
-    fast = ReadFastPng(path, spec.width, spec.height, spec.nchannels, &document->pixels, &fastError);
-  }
-  if (fast != FastPngResult::Read) {
-    document->pixels.resize(size_t(spec.width) * size_t(spec.height) * size_t(spec.nchannels));
-    if (!input->read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc::UINT8, document->pixels.data())) {
-      std::string reason = ReaderError(input.get());
-      if (reason == "unreadable data" && !fastError.empty()) reason = fastError;
-      *error = "cannot read " + Quoted(path) + ": " + reason;
-      document->pixels.clear();
-      return false;
-    }
+  document->pixels.resize(size_t(spec.width) * size_t(spec.height) * size_t(spec.nchannels));
+  if (!input->read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc::UINT8, document->pixels.data())) {
+    *error = "cannot read " + Quoted(path) + ": " + ReaderError(input.get());
+    document->pixels.clear();
+    return false;
   }
   input->close();
 
   metadata->formatName = input->format_name();
   metadata->attributes.clear();
   for (const char* name : kCarriedAttributes) {
+    // The raw-colour reader calls CMYK a colour space; the writer is told
+    // about CMYK separately.
+    if (document->imageMode == plugInModeCMYKColor && std::strcmp(name, "oiio:ColorSpace") == 0) continue;
     const OIIO::ParamValue* value = spec.find_attribute(name);
-    if (value) metadata->attributes.push_back(*value);
+    if (value) CarryAttribute(*value, &metadata->attributes);
   }
-  // The raw-colour reader calls CMYK a colour space; the writer is told
-  // about CMYK separately.
-  if (document->imageMode == plugInModeCMYKColor) metadata->attributes.remove("oiio:ColorSpace");
   return true;
 }
 
@@ -231,6 +236,8 @@ bool CheckOutputFormat(const std::string& path, const Document& document,
   return true;
 }
 
+}  // namespace library_pictures
+
 namespace {
 
 std::vector<std::string> ChannelNames(const Document& document) {
@@ -247,24 +254,9 @@ std::vector<std::string> ChannelNames(const Document& document) {
 }
 
 
-PngMetadata PngMetadataOf(const PictureMetadata& metadata) {
-  PngMetadata png;
-  for (const OIIO::ParamValue& value : metadata.attributes) {
-    const std::string name = value.name().string();
-    if (name == "oiio:ColorSpace") png.colorSpace = value.get_string();
-    if (name == "oiio:Gamma") png.gamma = value.get_float();
-    if (name == "XResolution") png.xResolution = value.get_float();
-    if (name == "YResolution") png.yResolution = value.get_float();
-    if (name == "ResolutionUnit") png.resolutionUnit = value.get_string();
-    if (name == "ICCProfile" && value.type().basetype == OIIO::TypeDesc::UINT8) {
-      const uint8_t* bytes = static_cast<const uint8_t*>(value.data());
-      png.iccProfile.assign(bytes, bytes + value.type().numelements() * size_t(value.nvalues()));
-    }
-  }
-  return png;
-}
-
 }  // namespace
+
+namespace library_pictures {
 
 bool WritePicture(const std::string& filePath, const std::string& formatPath,
                   const Document& document, const PictureMetadata& metadata,
@@ -277,25 +269,12 @@ bool WritePicture(const std::string& filePath, const std::string& formatPath,
   const bool keepAlpha = document.hasTransparency && output->supports("alpha");
   const int channels = document.colorPlanes + (keepAlpha ? 1 : 0);
 
-  // PNG at the default, fast setting goes through our own parallel encoder;
-  // an explicit compression level gets the library's adaptive filtering
-  // for the smallest file.
-  if (format == "png" && settings.compression < 0 && channels >= 1 && channels <= 4 &&
-      document.imageMode != plugInModeCMYKColor) {
-    std::string message;
-    if (!WriteFastPng(filePath, document.pixels.data(), document.width, document.height, channels,
-                      document.planes(), PngMetadataOf(metadata), 1, &message)) {
-      *error = "cannot write " + Quoted(formatPath) + ": " + message;
-      return false;
-    }
-    return true;
-  }
   OIIO::ImageSpec spec(document.width, document.height, channels, OIIO::TypeDesc::UINT8);
   std::vector<std::string> names = ChannelNames(document);
   names.resize(size_t(channels));
   spec.channelnames = names;
   spec.alpha_channel = keepAlpha ? channels - 1 : -1;
-  for (const OIIO::ParamValue& value : metadata.attributes) spec.attribute(value.name(), value.type(), value.data());
+  for (const CarriedAttribute& attribute : metadata.attributes) ApplyAttribute(attribute, &spec);
   // The colour values are the file's own, not premultiplied: write them as
   // they are.
   spec.attribute("oiio:UnassociatedAlpha", 1);
@@ -331,4 +310,18 @@ bool WritePicture(const std::string& filePath, const std::string& formatPath,
     return false;
   }
   return true;
+}
+
+}  // namespace library_pictures
+
+extern "C" __attribute__((visibility("default"))) const PictureLibrary* OrbisfoldPictureLibrary() {
+  static const PictureLibrary library = {
+      kPictureLibraryVersion,
+      library_pictures::ReadPicture,
+      library_pictures::ReadSelectionMask,
+      library_pictures::OutputFormatKnown,
+      library_pictures::CheckOutputFormat,
+      library_pictures::WritePicture,
+  };
+  return &library;
 }

@@ -1,0 +1,203 @@
+// The command's side of image_io.h: plain PNG files are read and written
+// here, and everything else is handed to the picture library, which is
+// opened on first use (picture_library_loader.h).
+#include <strings.h>
+
+#include <cstring>
+
+#include "host/app/image_io.h"
+#include "host/app/picture_library_loader.h"
+#include "host/app/png_reader.h"
+#include "host/app/png_writer.h"
+
+namespace {
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+// The library's table, or null with "`action`: why it cannot be had".
+const PictureLibrary* Library(const std::string& action, std::string* error) {
+  std::string reason;
+  const PictureLibrary* library = LoadPictureLibrary(&reason);
+  if (!library) *error = action + ": " + reason;
+  return library;
+}
+
+bool IsPngName(const std::string& path) {
+  const size_t dot = path.find_last_of('.');
+  const size_t slash = path.find_last_of('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+  return strcasecmp(path.c_str() + dot + 1, "png") == 0;
+}
+
+// Text chunks whose keyword the library turns into an attribute that is
+// carried to the output (or decodes as a metadata block): such a file is
+// left to the library, so both paths describe it alike.
+bool KeywordsNeedLibrary(const std::vector<std::string>& keywords) {
+  for (const std::string& keyword : keywords) {
+    if (strcasecmp(keyword.c_str(), "XML:com.adobe.xmp") == 0) return true;
+    if (strncasecmp(keyword.c_str(), "Raw profile type", 16) == 0) return true;
+    for (const char* name : kCarriedAttributes)
+      if (strcasecmp(keyword.c_str(), name) == 0) return true;
+  }
+  return false;
+}
+
+CarriedAttribute TextAttribute(const char* name, const std::string& text) {
+  CarriedAttribute attribute;
+  attribute.name = name;
+  attribute.type = "string";
+  attribute.text = text;
+  return attribute;
+}
+
+CarriedAttribute FloatAttribute(const char* name, float value) {
+  CarriedAttribute attribute;
+  attribute.name = name;
+  attribute.type = "float";
+  attribute.data.resize(sizeof value);
+  std::memcpy(attribute.data.data(), &value, sizeof value);
+  return attribute;
+}
+
+// The attributes the library reports for a plain PNG file, in the order
+// of kCarriedAttributes: the sRGB colour space (a file with a gamma of its
+// own never comes here), and the resolution of a pHYs chunk, per inch when
+// it is given per metre.
+void DescribePlainPng(PlainPng* png, Document* document, PictureMetadata* metadata) {
+  document->width = png->width;
+  document->height = png->height;
+  document->imageMode = png->channels <= 2 ? plugInModeGrayScale : plugInModeRGBColor;
+  document->colorPlanes = png->channels <= 2 ? 1 : 3;
+  document->hasTransparency = png->channels == 2 || png->channels == 4;
+  document->selection.clear();
+  document->floatingSelection = false;
+  document->pixels.swap(png->pixels);
+
+  metadata->formatName = "png";
+  metadata->attributes.clear();
+  metadata->attributes.push_back(TextAttribute("oiio:ColorSpace", "sRGB"));
+  if (png->hasResolution) {
+    const bool perMetre = png->resolutionUnit == 1;
+    const float scale = perMetre ? float(2.54 / 100.0) : 1.0f;
+    metadata->attributes.push_back(FloatAttribute("XResolution", float(png->xPixelsPerUnit) * scale));
+    metadata->attributes.push_back(FloatAttribute("YResolution", float(png->yPixelsPerUnit) * scale));
+    metadata->attributes.push_back(TextAttribute("ResolutionUnit", perMetre ? "inch" : "none"));
+    if (png->xPixelsPerUnit != 0) {
+      const float aspect = float(png->yPixelsPerUnit) / float(png->xPixelsPerUnit);
+      if (aspect != 0 && aspect != 1) metadata->attributes.push_back(FloatAttribute("PixelAspectRatio", aspect));
+    }
+  }
+}
+
+float FloatOf(const CarriedAttribute& attribute) {
+  float value = 0;
+  if (attribute.type == "float" && attribute.data.size() == sizeof value)
+    std::memcpy(&value, attribute.data.data(), sizeof value);
+  return value;
+}
+
+PngMetadata PngMetadataOf(const PictureMetadata& metadata) {
+  PngMetadata png;
+  for (const CarriedAttribute& attribute : metadata.attributes) {
+    const std::string& name = attribute.name;
+    if (name == "oiio:ColorSpace") png.colorSpace = attribute.text;
+    if (name == "oiio:Gamma") png.gamma = FloatOf(attribute);
+    if (name == "XResolution") png.xResolution = FloatOf(attribute);
+    if (name == "YResolution") png.yResolution = FloatOf(attribute);
+    if (name == "ResolutionUnit") png.resolutionUnit = attribute.text;
+    if (name == "ICCProfile" && attribute.type.rfind("uint8", 0) == 0) png.iccProfile = attribute.data;
+  }
+  return png;
+}
+
+}  // namespace
+
+bool ReadPicture(const std::string& path, Document* document, PictureMetadata* metadata,
+                 std::vector<std::string>* warnings, std::string* error) {
+  // Plain 8-bit PNG files are read here; everything else, and a PNG this
+  // reader refuses, goes to the library: this reader is stricter in places
+  // (a damaged optional chunk, data past the last row) where the library
+  // reads the picture as it is.
+  PlainPng png;
+  std::string fastError;
+  const FastPngResult fast = ReadPlainPng(path, &png, &fastError);
+  if (fast == FastPngResult::Read && !KeywordsNeedLibrary(png.textKeywords)) {
+    DescribePlainPng(&png, document, metadata);
+    return true;
+  }
+  const std::string action = "cannot read " + Quoted(path);
+  const PictureLibrary* library = Library(action, error);
+  if (!library) return false;
+  if (library->readPicture(path, document, metadata, warnings, error)) return true;
+  if (fast == FastPngResult::Failed && *error == action + ": unreadable data") *error = action + ": " + fastError;
+  return false;
+}
+
+bool ReadSelectionMask(const std::string& path, int32_t width, int32_t height,
+                       std::vector<uint8_t>* mask, std::string* error) {
+  PlainPng png;
+  std::string fastError;
+  if (ReadPlainPng(path, &png, &fastError) == FastPngResult::Read) {
+    if (png.width != width || png.height != height) {
+      *error = "the selection " + Quoted(path) + " is " + std::to_string(png.width) + " x " +
+               std::to_string(png.height) + " pixels, the picture " + std::to_string(width) + " x " +
+               std::to_string(height);
+      return false;
+    }
+    // The first channel of each pixel.
+    const size_t pixels = size_t(width) * size_t(height);
+    mask->resize(pixels);
+    for (size_t i = 0; i < pixels; ++i) (*mask)[i] = png.pixels[i * size_t(png.channels)];
+    return true;
+  }
+  const PictureLibrary* library = Library("cannot read the selection " + Quoted(path), error);
+  return library && library->readSelectionMask(path, width, height, mask, error);
+}
+
+bool OutputFormatKnown(const std::string& path, std::string* error) {
+  if (IsPngName(path)) return true;
+  // Without the library the format cannot be told; CheckOutputFormat then
+  // fails as a run that cannot write, not as a wrong command line.
+  const PictureLibrary* library = LoadPictureLibrary(nullptr);
+  return !library || library->outputFormatKnown(path, error);
+}
+
+bool CheckOutputFormat(const std::string& path, const Document& document,
+                       std::vector<std::string>* warnings, std::string* error) {
+  if (IsPngName(path)) {
+    // PNG holds gray or RGB, with or without transparency.
+    if (document.imageMode == plugInModeCMYKColor) {
+      *error = "the picture is CMYK and png cannot hold CMYK: write a .tif file";
+      return false;
+    }
+    if (document.planes() > 4) {
+      *error = "the picture has " + std::to_string(document.planes()) +
+               " planes and png cannot hold them: write a .tif file";
+      return false;
+    }
+    return true;
+  }
+  const PictureLibrary* library = Library("cannot write " + Quoted(path), error);
+  return library && library->checkOutputFormat(path, document, warnings, error);
+}
+
+bool WritePicture(const std::string& filePath, const std::string& formatPath,
+                  const Document& document, const PictureMetadata& metadata,
+                  const WriteSettings& settings, std::string* error) {
+  // PNG at the default, fast setting goes through our own parallel encoder;
+  // an explicit compression level gets the library's adaptive filtering
+  // for the smallest file.
+  const int channels = document.colorPlanes + (document.hasTransparency ? 1 : 0);
+  if (IsPngName(formatPath) && settings.compression < 0 && channels >= 1 && channels <= 4 &&
+      document.imageMode != plugInModeCMYKColor) {
+    std::string message;
+    if (!WriteFastPng(filePath, document.pixels.data(), document.width, document.height, channels,
+                      document.planes(), PngMetadataOf(metadata), 1, &message)) {
+      *error = "cannot write " + Quoted(formatPath) + ": " + message;
+      return false;
+    }
+    return true;
+  }
+  const PictureLibrary* library = Library("cannot write " + Quoted(formatPath), error);
+  return library && library->writePicture(filePath, formatPath, document, metadata, settings, error);
+}

@@ -1,0 +1,12 @@
+// Opens the picture library (host/pictures/picture_library.h) on first
+// use: beside the command, or in ../lib/orbisfold/ of an installed one.
+#pragma once
+
+#include <string>
+
+#include "host/pictures/picture_library.h"
+
+// The library's table, or null with a message naming the file and the
+// reason. Opened once per process; later calls return the same table (or
+// the same failure). Safe to call from any thread.
+const PictureLibrary* LoadPictureLibrary(std::string* error);

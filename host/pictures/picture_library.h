@@ -1,0 +1,34 @@
+// The picture library: the formats served by OpenImageIO, behind a small
+// shared object of ours (orbisfold_pictures.so). The command opens it the
+// first time a file needs it, so that a run that only touches PNG files
+// (and `--version`, `info`) never maps the library's dependency tree.
+//
+// The object exports one function, which hands out a table of the
+// image_io.h operations as the library implements them. Both sides are
+// built from this header in one build, so the table's layout is checked
+// by the compiler; kPictureLibraryVersion guards against a stale object
+// from another build. To serve a new operation through the library, add a
+// member at the end, fill it in image_io_library.cpp, and call it through
+// LoadPictureLibrary (host/app/picture_library_loader.h).
+#pragma once
+
+#include <cstdint>
+
+#include "host/app/image_io.h"
+
+// Raised whenever the table changes.
+constexpr uint32_t kPictureLibraryVersion = 1;
+
+struct PictureLibrary {
+  uint32_t version;
+  decltype(&ReadPicture) readPicture;
+  decltype(&ReadSelectionMask) readSelectionMask;
+  decltype(&OutputFormatKnown) outputFormatKnown;
+  decltype(&CheckOutputFormat) checkOutputFormat;
+  decltype(&WritePicture) writePicture;
+};
+
+// The name of the shared object and of the function it exports.
+constexpr const char* kPictureLibraryFile = "orbisfold_pictures.so";
+constexpr const char* kPictureLibrarySymbol = "OrbisfoldPictureLibrary";
+using PictureLibraryEntry = const PictureLibrary* (*)();
