@@ -3,7 +3,8 @@
 # moved or unpacked anywhere.
 #
 #   bin/orbisfold                         the command
-#   lib/orbisfold/                        the filter module, the stand-in library, the host library
+#   lib/orbisfold/                        the filter module, the stand-in library, the host library,
+#                                         the picture library
 #   include/orbisfold/                    the public header of the host library
 #   lib/cmake/Orbisfold/                  find_package(Orbisfold)
 #   lib/python3/dist-packages/orbisfold/  import orbisfold
@@ -20,6 +21,12 @@ set_target_properties(orbisfold_module PROPERTIES INSTALL_RPATH "$ORIGIN")
 install(TARGETS orbisfold_module LIBRARY DESTINATION ${ORBISFOLD_INSTALL_PRIVATE_LIBDIR})
 if(TARGET orbisfold_platform)
   install(TARGETS orbisfold_platform LIBRARY DESTINATION ${ORBISFOLD_INSTALL_PRIVATE_LIBDIR})
+endif()
+
+# The picture library, which the command opens from lib/orbisfold when a
+# file needs it.
+if(TARGET orbisfold_pictures)
+  install(TARGETS orbisfold_pictures LIBRARY DESTINATION ${ORBISFOLD_INSTALL_PRIVATE_LIBDIR})
 endif()
 
 if(TARGET orbisfold_cli)

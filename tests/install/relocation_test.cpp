@@ -54,13 +54,20 @@ TEST_F(InstalledTree, CommandBakesAfterThePrefixIsMoved) {
     ASSERT_FALSE(installedBytes.empty());
     EXPECT_TRUE(installedBytes == ReadFile(elsewhere_ + "/built.png"));
   }
+  // A TIFF needs the picture library, which the command opens from the
+  // installed tree.
+  const ShellResult tiff = RunElsewhere(Quote(prefix_ + "/bin/orbisfold") + " bake " + Quote(kSample) +
+                                        " -o installed.tif --force --quiet");
+  EXPECT_EQ(tiff.exitCode, 0) << tiff.output;
+  EXPECT_FALSE(ReadFile(elsewhere_ + "/installed.tif").empty());
 }
 
 // No installed binary may lean on a path into the build or the first
 // prefix: their run paths are relative to the file itself.
 TEST_F(InstalledTree, RunPathsAreRelative) {
   const std::vector<std::string> binaries = {"bin/orbisfold", "lib/orbisfold/orbisfold.so",
-                                             "lib/orbisfold/liborbisfold_platform.so"};
+                                             "lib/orbisfold/liborbisfold_platform.so",
+                                             "lib/orbisfold/orbisfold_pictures.so"};
   for (const std::string& binary : binaries) {
     SCOPED_TRACE(binary);
     ASSERT_TRUE(Exists(prefix_ + "/" + binary));
