@@ -1,22 +1,66 @@
 // Loading a plug-in module and calling its entry point.
 #include "host/loading/module_loader.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include "host/loading/plugin_info.h"
 
 namespace {
+
+// The system loader: LoadLibrary on Windows, dlopen elsewhere. Errors are
+// texts for the user.
+#ifdef _WIN32
+
+std::string LastLoaderError() {
+  const DWORD code = GetLastError();
+  char text[512] = {0};
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                code, 0, text, sizeof text, nullptr);
+  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == ' ')) {
+    text[--length] = 0;
+  }
+  std::string message = length > 0 ? text : "unknown error";
+  return message + " (error " + std::to_string(code) + ")";
+}
+
+void* OpenLibrary(const std::string& path) { return LoadLibraryA(path.c_str()); }
+
+void* LibrarySymbol(void* library, const std::string& name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name.c_str()));
+}
+
+void CloseLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
+
+#else
+
+std::string LastLoaderError() {
+  const char* message = dlerror();
+  return message ? message : "unknown error";
+}
+
+void* OpenLibrary(const std::string& path) {
+  dlerror();
+  return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+void* LibrarySymbol(void* library, const std::string& name) {
+  dlerror();
+  return dlsym(library, name.c_str());
+}
+
+void CloseLibrary(void* library) { dlclose(library); }
+
+#endif
 
 // The name under which the module exports its entry point: the one its
 // property list declares, "ENTRYPOINT" for a module without one. False
 // when the property list is malformed.
 bool EntryPointName(const std::string& path, std::string* name, std::string* error) {
   return DeclaredEntryPoint(LoadedModuleInstance(path), name, error);
-}
-
-std::string LastLoaderError() {
-  const char* message = dlerror();
-  return message ? message : "unknown error";
 }
 
 }  // namespace
@@ -27,27 +71,25 @@ std::unique_ptr<LoadedModule> LoadedModule::Load(const std::string& path, std::s
     return std::unique_ptr<LoadedModule>();
   };
 
-  dlerror();
-  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* library = OpenLibrary(path);
   if (!library) return fail("cannot load plug-in module " + path + ": " + LastLoaderError());
 
   std::string name, why;
   if (!EntryPointName(path, &name, &why)) {
-    dlclose(library);
+    CloseLibrary(library);
     return fail("plug-in module " + path + ": " + why);
   }
-  dlerror();
-  void* symbol = dlsym(library, name.c_str());
+  void* symbol = LibrarySymbol(library, name);
   if (!symbol) {
     std::string message = "plug-in module " + path + " has no entry point " + name;
-    dlclose(library);
+    CloseLibrary(library);
     return fail(message);
   }
 
   std::unique_ptr<LoadedModule> module(new LoadedModule());
   module->library_ = library;
-  // dlsym answers with an object pointer; POSIX guarantees that it converts
-  // to the function it names.
+  // The loader answers with an object pointer; both systems guarantee that
+  // it converts to the function it names.
   static_assert(sizeof(PluginEntryProc) == sizeof(void*), "function and object pointers differ");
   module->entry_ = reinterpret_cast<PluginEntryProc>(reinterpret_cast<uintptr_t>(symbol));
   module->entryName_ = name;
@@ -64,7 +106,7 @@ LoadedModule::~LoadedModule() {
   if (parameters_ != globals && HostOwnsHandle(parameters_)) HostDisposeOwnedHandle(parameters_);
   data_ = 0;
   parameters_ = nullptr;
-  if (library_) dlclose(library_);
+  if (library_) CloseLibrary(library_);
 }
 
 int16_t LoadedModule::Call(int16_t selector, void* parameterBlock, int16_t presetResult) {

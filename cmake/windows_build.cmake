@@ -1,0 +1,106 @@
+# Pieces of the Windows cross build (toolchain file cmake/mingw-w64-i686.cmake,
+# preset "windows"): header-only libraries and GoogleTest for the MinGW
+# compiler, and the module's resource script.
+if(NOT (WIN32 AND CMAKE_CROSSCOMPILING))
+  return()
+endif()
+
+enable_language(RC)
+
+# Header-only libraries of the build machine, copied into the build folder.
+# Putting /usr/include itself on the MinGW include path would mix glibc's
+# headers into the Windows build.
+set(ORBISFOLD_STAGED_INCLUDE ${CMAKE_BINARY_DIR}/staged-include)
+foreach(folder nlohmann CLI)
+  if(EXISTS /usr/include/${folder} AND NOT EXISTS ${ORBISFOLD_STAGED_INCLUDE}/${folder})
+    file(COPY /usr/include/${folder} DESTINATION ${ORBISFOLD_STAGED_INCLUDE})
+  endif()
+endforeach()
+if(NOT EXISTS ${ORBISFOLD_STAGED_INCLUDE}/nlohmann/json.hpp)
+  message(FATAL_ERROR "nlohmann/json.hpp not found in /usr/include (Debian package nlohmann-json3-dev)")
+endif()
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
+                      INTERFACE_INCLUDE_DIRECTORIES ${ORBISFOLD_STAGED_INCLUDE})
+
+# GoogleTest built from Debian's sources with the cross compiler.
+macro(orbisfold_cross_googletest)
+  set(ORBISFOLD_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources for the cross build")
+  if(NOT EXISTS ${ORBISFOLD_GOOGLETEST_SOURCE}/CMakeLists.txt)
+    message(FATAL_ERROR "no GoogleTest sources in ${ORBISFOLD_GOOGLETEST_SOURCE} (Debian package googletest)")
+  endif()
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  add_subdirectory(${ORBISFOLD_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  # Newer GoogleTest sources name their targets GTest::... themselves.
+  if(NOT TARGET GTest::gtest_main)
+    add_library(GTest::gtest_main ALIAS gtest_main)
+  endif()
+  if(NOT TARGET GTest::gmock)
+    add_library(GTest::gmock ALIAS gmock)
+  endif()
+endmacro()
+
+# The resource script, written from the module's resource data by the same
+# writer as on Linux, compiled for the build machine.
+find_program(ORBISFOLD_BUILD_MACHINE_CXX NAMES c++ g++ clang++ NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+file(GLOB ORBISFOLD_RESOURCE_DATA_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/resources/*.cpp)
+set(ORBISFOLD_RESOURCE_WRITER ${CMAKE_BINARY_DIR}/write_resource_script_native)
+set(ORBISFOLD_RESOURCE_SCRIPT ${CMAKE_BINARY_DIR}/orbisfold.rc)
+add_custom_command(
+  OUTPUT ${ORBISFOLD_RESOURCE_WRITER}
+  COMMAND ${ORBISFOLD_BUILD_MACHINE_CXX} -std=c++17 -O1 -I${PROJECT_SOURCE_DIR}/src -I${PROJECT_SOURCE_DIR}
+          ${PROJECT_SOURCE_DIR}/scripts/write_resource_script.cpp ${ORBISFOLD_RESOURCE_DATA_SOURCES}
+          -o ${ORBISFOLD_RESOURCE_WRITER}
+  DEPENDS ${PROJECT_SOURCE_DIR}/scripts/write_resource_script.cpp
+          ${PROJECT_SOURCE_DIR}/scripts/resource_script.h ${ORBISFOLD_RESOURCE_DATA_SOURCES}
+  IMPLICIT_DEPENDS CXX ${PROJECT_SOURCE_DIR}/scripts/write_resource_script.cpp
+  COMMENT "Building the resource script writer for the build machine")
+add_custom_command(
+  OUTPUT ${ORBISFOLD_RESOURCE_SCRIPT}
+  COMMAND ${ORBISFOLD_RESOURCE_WRITER} ${ORBISFOLD_RESOURCE_SCRIPT}
+  DEPENDS ${ORBISFOLD_RESOURCE_WRITER}
+  COMMENT "Writing the module's resource script")
+
+# orbisfold_windows_module(TARGET): ORBISFOLD.8bf, with its resources, the
+# entry points exported under their plain names, the runtimes linked in,
+# and no time stamp, so the same sources give the same file.
+function(orbisfold_windows_module target)
+  set(def ${CMAKE_BINARY_DIR}/orbisfold_exports.def)
+  # The dialog procedure is exported once the module has one.
+  file(GLOB_RECURSE module_sources ${PROJECT_SOURCE_DIR}/src/*.cpp)
+  set(dialog_export "")
+  foreach(source ${module_sources})
+    file(STRINGS ${source} found REGEX "OrbisfoldProc\\(")
+    if(found)
+      set(dialog_export "  OrbisfoldProc = OrbisfoldProc@16\n")
+    endif()
+  endforeach()
+  file(CONFIGURE OUTPUT ${def} CONTENT "LIBRARY \"ORBISFOLD.8bf\"\nEXPORTS\n  ENTRYPOINT\n${dialog_export}")
+  target_sources(${target} PRIVATE ${ORBISFOLD_RESOURCE_SCRIPT} ${def})
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ORBISFOLD SUFFIX .8bf PREFIX "")
+  target_link_options(${target} PRIVATE -static -Wl,--no-undefined -Wl,--no-insert-timestamp
+                      -Wl,--enable-stdcall-fixup)
+  target_link_libraries(${target} PRIVATE version user32 gdi32 kernel32)
+endfunction()
+
+# Test files that have no Windows form, each with the reason. The Windows
+# forms of the others are files named *_win32_test.cpp beside them (left
+# out of other builds).
+set(ORBISFOLD_WINDOWS_SKIPPED_TESTS
+  # The command is not built for Windows: OpenImageIO has no MinGW build.
+  tests/cli
+  tests/hostinfo/info_command_test.cpp
+  # The stand-in itself, which is not built on Windows.
+  tests/platform
+  # Fake modules registered with the stand-in's module registry.
+  tests/hostinfo/module_info_test.cpp
+  # nm -D and dlopen; exports_win32_test.cpp and loaded_module_win32_test.cpp
+  # check the DLL instead.
+  tests/e2e_spine/exports_test.cpp
+  tests/resources/loaded_module_test.cpp
+  # The stand-in's allocation failure injection and message box driver.
+  tests/plugin/globals_test.cpp
+  tests/plugin/host_handles_test.cpp
+  tests/e2e_spine/spine_test.cpp
+)

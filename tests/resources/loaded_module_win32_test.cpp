@@ -1,0 +1,57 @@
+// The resources of the built ORBISFOLD.8bf as Windows itself loads them:
+// the property list and terminology byte for byte, under US English, and
+// the string table with the module's texts.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "resources/plugin_properties.h"
+#include "resources/string_table.h"
+#include "resources/terminology.h"
+
+namespace {
+
+class LoadedModuleFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    module = LoadLibraryA(ORBISFOLD_MODULE_PATH);
+    ASSERT_NE(module, nullptr) << "error " << GetLastError();
+  }
+  void TearDown() override {
+    if (module) FreeLibrary(module);
+  }
+  HMODULE module = nullptr;
+};
+
+TEST_F(LoadedModuleFile, CarriesThePropertyListAndTerminologyInUsEnglish) {
+  struct Expected {
+    const char* type;
+    const uint8_t* data;
+    size_t size;
+  };
+  const Expected resources[] = {{"PIPL", kPiplResource.data(), kPiplResource.size()},
+                                {"AETE", kAeteResource.data(), kAeteResource.size()}};
+  for (const Expected& e : resources) {
+    HRSRC found = FindResourceExA(module, e.type, MAKEINTRESOURCEA(16000),
+                                  MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+    ASSERT_NE(found, nullptr) << e.type;
+    ASSERT_EQ(SizeofResource(module, found), e.size) << e.type;
+    const void* data = LockResource(LoadResource(module, found));
+    ASSERT_NE(data, nullptr) << e.type;
+    EXPECT_EQ(std::memcmp(data, e.data, e.size), 0) << e.type;
+  }
+  EXPECT_EQ(FindResourceA(module, MAKEINTRESOURCEA(16001), "PIPL"), nullptr);
+}
+
+TEST_F(LoadedModuleFile, StringTableHoldsEveryTextAsWritten) {
+  for (size_t i = 0; i < kStringTableCount; ++i) {
+    char text[1024] = {};
+    const int length = LoadStringA(module, kStringTable[i].id, text, int(sizeof text));
+    EXPECT_EQ(length, int(std::strlen(kStringTable[i].text))) << "string " << kStringTable[i].id;
+    EXPECT_STREQ(text, kStringTable[i].text) << "string " << kStringTable[i].id;
+  }
+}
+
+}  // namespace
