@@ -11,9 +11,9 @@
 #   share/man/man1/orbisfold.1            generated from the command's help
 #   share/bash-completion/completions/orbisfold
 include(GNUInstallDirs)
+include(${PROJECT_SOURCE_DIR}/cmake/api.cmake)
 
 set(ORBISFOLD_INSTALL_PRIVATE_LIBDIR "lib/orbisfold")
-set(ORBISFOLD_INSTALL_CMAKEDIR "lib/cmake/Orbisfold")
 
 # The module finds the stand-in library beside itself; the command and the
 # host library find both in lib/orbisfold.
@@ -57,6 +57,15 @@ if(TARGET orbisfold_cli)
     message(STATUS "help2man not found: the man page orbisfold(1) is not built "
                    "(scripts/install_missing.sh installs it)")
   endif()
+endif()
+
+# The tests of the installed tree build a program against it with the same
+# tools and flags as this build.
+if(TARGET test_install)
+  add_dependencies(test_install orbisfold_api)
+  target_compile_definitions(test_install PRIVATE ORBISFOLD_CMAKE_GENERATOR="${CMAKE_GENERATOR}"
+                             ORBISFOLD_CXX_COMPILER="${CMAKE_CXX_COMPILER}"
+                             ORBISFOLD_CXX_FLAGS="${CMAKE_CXX_FLAGS}")
 endif()
 
 # ---------------------------------------------------------------------------

@@ -1,0 +1,43 @@
+# The host library for other programs: liborbisfold_api.so with the public
+# header orbisfold/host.h, installed with a CMake package configuration so
+# that a program finds it with find_package(Orbisfold) and links
+# Orbisfold::host. It wraps the host's static library (and the command's
+# parameter and result helpers) and exports only the orbisfold:: API.
+set_target_properties(orbisfold_host PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+add_library(orbisfold_api SHARED
+  host/api/host.cpp
+  host/app/color_option.cpp
+  host/app/info_report.cpp
+  host/app/result_names.cpp
+  host/app/run_parameters.cpp)
+add_library(Orbisfold::host ALIAS orbisfold_api)
+set_target_properties(orbisfold_api PROPERTIES
+  EXPORT_NAME host
+  CXX_VISIBILITY_PRESET hidden
+  VISIBILITY_INLINES_HIDDEN ON
+  INSTALL_RPATH "$ORIGIN")
+target_include_directories(orbisfold_api PUBLIC
+  $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/host/api>
+  $<INSTALL_INTERFACE:include>)
+target_compile_features(orbisfold_api PUBLIC cxx_std_17)
+target_compile_definitions(orbisfold_api PRIVATE ORBISFOLD_VERSION="${PROJECT_VERSION}"
+                           ORBISFOLD_DEFAULT_MODULE="$<TARGET_FILE_NAME:orbisfold_module>")
+target_link_libraries(orbisfold_api PRIVATE orbisfold_host orbisfold_warnings nlohmann_json::nlohmann_json)
+# Symbols of the static host library stay inside; a missing one fails the
+# link here, not in the program that loads it.
+target_link_options(orbisfold_api PRIVATE -Wl,--exclude-libs,ALL -Wl,-z,defs)
+add_dependencies(orbisfold_api orbisfold_module)
+
+include(CMakePackageConfigHelpers)
+set(ORBISFOLD_INSTALL_CMAKEDIR "lib/cmake/Orbisfold")
+install(TARGETS orbisfold_api EXPORT OrbisfoldTargets LIBRARY DESTINATION lib/orbisfold)
+install(FILES host/api/orbisfold/host.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orbisfold)
+install(EXPORT OrbisfoldTargets NAMESPACE Orbisfold:: DESTINATION ${ORBISFOLD_INSTALL_CMAKEDIR})
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/OrbisfoldConfig.cmake.in
+                              ${PROJECT_BINARY_DIR}/OrbisfoldConfig.cmake
+                              INSTALL_DESTINATION ${ORBISFOLD_INSTALL_CMAKEDIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/OrbisfoldConfigVersion.cmake
+                                 COMPATIBILITY SameMinorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/OrbisfoldConfig.cmake ${PROJECT_BINARY_DIR}/OrbisfoldConfigVersion.cmake
+        DESTINATION ${ORBISFOLD_INSTALL_CMAKEDIR})

@@ -1,0 +1,313 @@
+// The public host library: a thin layer over the host's loading, run and
+// scripting code, with the command's own parameter and result handling.
+#include "orbisfold/host.h"
+
+#include <dlfcn.h>
+
+#include <map>
+#include <mutex>
+
+#include "host/app/color_option.h"
+#include "host/app/info_report.h"
+#include "host/app/result_names.h"
+#include "host/app/run_parameters.h"
+#include "host/loading/module_loader.h"
+#include "host/loading/plugin_info.h"
+#include "host/run/filter_run.h"
+#include "host/scripting/action_file.h"
+#include "host/scripting/descriptor_json.h"
+#include "host/scripting/four_char_code.h"
+#include "plugin/bake_parameters.h"
+
+#ifndef ORBISFOLD_VERSION
+#define ORBISFOLD_VERSION "0"
+#endif
+#ifndef ORBISFOLD_DEFAULT_MODULE
+#define ORBISFOLD_DEFAULT_MODULE "orbisfold.so"
+#endif
+
+namespace orbisfold {
+
+struct Action::Data {
+  Descriptor descriptor;
+};
+
+struct Module::Impl {
+  std::unique_ptr<LoadedModule> loaded;
+  ModuleInfo info;
+};
+
+namespace {
+
+// The filter side rectangles are signed 16-bit; more planes than this do
+// not fit its per-pixel buffers (as for the command).
+constexpr int32_t kMaxSide = 32767;
+constexpr int kMaxPlanes = 64;
+
+const std::map<std::string, uint32_t> kPrimTypes = {
+    {"cylinder", primtypeCylinder}, {"sphere", primtypeSphere}, {"globe", primtypeGlobe}};
+const std::map<std::string, uint32_t> kResamplings = {
+    {"none", interpolationNone}, {"bilinear", interpolationBilinear}, {"bicubic", interpolationBicubic}};
+
+// The module keeps process-wide state: one run at a time.
+std::mutex& RunLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::string Names(const std::map<std::string, uint32_t>& names) {
+  std::string text;
+  for (const auto& entry : names) text += (text.empty() ? "" : ", ") + entry.first;
+  return text;
+}
+
+bool ChoicesOf(const Parameters& p, ParameterChoices* c, std::string* error) {
+  if (p.type) {
+    auto found = kPrimTypes.find(*p.type);
+    if (found == kPrimTypes.end()) {
+      *error = "type '" + *p.type + "' is not one of " + Names(kPrimTypes);
+      return false;
+    }
+    c->primType = found->second;
+  }
+  if (p.resample) {
+    auto found = kResamplings.find(*p.resample);
+    if (found == kResamplings.end()) {
+      *error = "resample '" + *p.resample + "' is not one of " + Names(kResamplings);
+      return false;
+    }
+    c->interpolation = found->second;
+  }
+  if (p.subdivide) {
+    if (*p.subdivide < 1 || *p.subdivide > 24) {
+      *error = "subdivide is " + std::to_string(*p.subdivide) + "; it must be 1 to 24";
+      return false;
+    }
+    c->subdivide = *p.subdivide;
+  }
+  if (p.taper) {
+    if (*p.taper < 0 || *p.taper > 100) {
+      *error = "taper is " + std::to_string(*p.taper) + "; it must be 0 to 100";
+      return false;
+    }
+    c->taperRatio = *p.taper;
+  }
+  c->wrap = p.wrap;
+  c->makeTemplate = p.makeTemplate;
+  c->entireImage = p.entireImage;
+  return true;
+}
+
+int16_t ModeCode(ImageMode mode) {
+  switch (mode) {
+    case ImageMode::Grayscale: return plugInModeGrayScale;
+    case ImageMode::Rgb: return plugInModeRGBColor;
+    case ImageMode::Cmyk: return plugInModeCMYKColor;
+    case ImageMode::Multichannel: return plugInModeMultichannel;
+  }
+  return plugInModeRGBColor;
+}
+
+int PlanesOfMode(ImageMode mode) {
+  switch (mode) {
+    case ImageMode::Grayscale: return 1;
+    case ImageMode::Rgb: return 3;
+    case ImageMode::Cmyk: return 4;
+    case ImageMode::Multichannel: return 0;
+  }
+  return 0;
+}
+
+bool CheckImage(const Image& image, std::string* error) {
+  if (image.width < 1 || image.height < 1 || image.width > kMaxSide || image.height > kMaxSide) {
+    *error = "the picture is " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+             " pixels; each side must be 1 to " + std::to_string(kMaxSide);
+    return false;
+  }
+  const int modePlanes = PlanesOfMode(image.mode);
+  if (modePlanes != 0 && image.colorPlanes != modePlanes) {
+    *error = "the mode has " + std::to_string(modePlanes) + " colour planes, not " +
+             std::to_string(image.colorPlanes);
+    return false;
+  }
+  if (image.colorPlanes < 1 || image.planes() > kMaxPlanes) {
+    *error = "the picture has " + std::to_string(image.planes()) + " planes; the filter takes 1 to " +
+             std::to_string(kMaxPlanes);
+    return false;
+  }
+  const size_t pixels = size_t(image.width) * size_t(image.height);
+  if (image.pixels.size() != pixels * size_t(image.planes())) {
+    *error = "the picture holds " + std::to_string(image.pixels.size()) + " bytes, not " +
+             std::to_string(pixels * size_t(image.planes())) + " (" + std::to_string(image.width) + " x " +
+             std::to_string(image.height) + " x " + std::to_string(image.planes()) + ")";
+    return false;
+  }
+  if (!image.selection.empty() && image.selection.size() != pixels) {
+    *error = "the selection holds " + std::to_string(image.selection.size()) + " bytes, not one per pixel (" +
+             std::to_string(pixels) + ")";
+    return false;
+  }
+  return true;
+}
+
+ModuleInfo InfoOf(const std::string& path, const PluginProperties& p, const Terminology& t) {
+  ModuleInfo info;
+  info.path = path;
+  info.name = p.name;
+  info.category = p.category;
+  info.entryPoint = p.entryPoint.empty() ? kDefaultEntryPointName : p.entryPoint;
+  info.modes = p.modeNames;
+  info.eventName = t.eventName;
+  for (const TerminologyParameter& parameter : t.parameters) {
+    ParameterInfo entry;
+    entry.name = parameter.name;
+    entry.key = FourCharCodeText(parameter.key);
+    if (const TerminologyEnumeration* e = FindEnumeration(t, parameter.type)) {
+      entry.type = "enum";
+      for (const TerminologyEnumerator& value : e->enumerators) entry.values.push_back(value.name);
+    } else {
+      entry.type = FourCharCodeText(parameter.type);
+    }
+    info.parameters.push_back(entry);
+  }
+  info.json = InfoReportJson(path, p, t);
+  return info;
+}
+
+}  // namespace
+
+Image Image::FromPlanes(int32_t width, int32_t height, int planes, std::vector<uint8_t> pixels) {
+  Image image;
+  image.width = width;
+  image.height = height;
+  image.pixels = std::move(pixels);
+  switch (planes) {
+    case 1: image.mode = ImageMode::Grayscale; image.colorPlanes = 1; break;
+    case 2: image.mode = ImageMode::Grayscale; image.colorPlanes = 1; image.transparency = true; break;
+    case 3: image.mode = ImageMode::Rgb; image.colorPlanes = 3; break;
+    case 4: image.mode = ImageMode::Rgb; image.colorPlanes = 3; image.transparency = true; break;
+    default: image.mode = ImageMode::Multichannel; image.colorPlanes = planes; break;
+  }
+  return image;
+}
+
+Action::Action() : data_(std::make_unique<Data>()) {}
+Action::~Action() = default;
+Action::Action(const Action& other) : data_(std::make_unique<Data>(*other.data_)) {}
+Action& Action::operator=(const Action& other) {
+  *data_ = *other.data_;
+  return *this;
+}
+
+bool Action::ToText(std::string* text, std::string* error) const {
+  return DescriptorToActionText(data_->descriptor, text, error);
+}
+
+bool Action::FromText(const std::string& text, Action* action, std::string* error) {
+  return DescriptorFromActionText(text, &action->data_->descriptor, error);
+}
+
+bool Action::Read(const std::string& path, Action* action, std::string* error) {
+  return ReadActionFile(path, &action->data_->descriptor, error);
+}
+
+bool Action::Write(const std::string& path, std::string* error) const {
+  return WriteActionFile(path, data_->descriptor, error);
+}
+
+Module::Module(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Module::~Module() = default;
+
+std::unique_ptr<Module> Module::Load(const std::string& path, std::string* error) {
+  std::string message;
+  auto impl = std::make_unique<Impl>();
+  impl->loaded = LoadedModule::Load(path, &message);
+  if (!impl->loaded) {
+    if (error) *error = "cannot load the filter module '" + path + "': " + message;
+    return nullptr;
+  }
+  PluginProperties properties;
+  Terminology terminology;
+  if (!ReadModuleInfo(path, &properties, &terminology, &message)) {
+    if (error) *error = "cannot read what the filter module '" + path + "' declares: " + message;
+    return nullptr;
+  }
+  impl->info = InfoOf(path, properties, terminology);
+  return std::unique_ptr<Module>(new Module(std::move(impl)));
+}
+
+std::string Module::DefaultPath() {
+  // The module is installed beside this library, as it is built beside it.
+  Dl_info self;
+  if (dladdr(reinterpret_cast<void*>(&Module::DefaultPath), &self) == 0 || !self.dli_fname)
+    return ORBISFOLD_DEFAULT_MODULE;
+  const std::string file = self.dli_fname;
+  const size_t slash = file.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : file.substr(0, slash);
+  return folder + "/" + ORBISFOLD_DEFAULT_MODULE;
+}
+
+const ModuleInfo& Module::info() const { return impl_->info; }
+
+RunOutcome Module::Run(Image& image, const RunSettings& settings) {
+  RunOutcome outcome;
+  ParameterChoices choices;
+  if (!ChoicesOf(settings.parameters, &choices, &outcome.message)) return outcome;
+  if (!CheckImage(image, &outcome.message)) return outcome;
+  if (settings.memoryBudget < 1) {
+    outcome.message = "the memory budget must be at least one byte";
+    return outcome;
+  }
+
+  Document document;
+  document.width = image.width;
+  document.height = image.height;
+  document.imageMode = ModeCode(image.mode);
+  document.colorPlanes = int16_t(image.colorPlanes);
+  document.hasTransparency = image.transparency;
+  document.pixels = image.pixels;  // the picture stays as it was unless the run succeeds
+  document.selection = image.selection;
+  SetDefaultBackground(&document);
+  if (!image.background.empty() && !ApplyBackground(image.background, &document, &outcome.message)) {
+    outcome.message = "background: " + outcome.message;
+    return outcome;
+  }
+
+  Descriptor descriptor;
+  if (settings.play) descriptor = settings.play->data().descriptor;
+  ApplyChoices(choices, &descriptor);
+
+  bool cancelSeen = false;
+  RunOptions run;
+  run.personality = HostPersonality::Full;
+  run.maxSpace = settings.memoryBudget;
+  run.play = descriptor;
+  run.playInfo = plugInDialogDontDisplay;
+  if (settings.cancelRequested) {
+    run.cancelRequested = [&] {
+      cancelSeen = cancelSeen || settings.cancelRequested();
+      return cancelSeen;
+    };
+  }
+  run.progress = settings.progress;
+
+  std::lock_guard<std::mutex> hold(RunLock());
+  const RunResult result = RunFilter(*impl_->loaded, document, run);
+  if (result.result != noErr || cancelSeen) {
+    outcome.resultCode = result.result != noErr ? int(result.result) : int(userCanceledErr);
+    outcome.message = "the filter failed: " + ::DescribeResult(OSErr(outcome.resultCode));
+    return outcome;
+  }
+  image.pixels.swap(document.pixels);
+  if (result.recorded) {
+    outcome.recorded.emplace();
+    outcome.recorded->data().descriptor = *result.recorded;
+  }
+  return outcome;
+}
+
+std::string DescribeResult(int resultCode) { return ::DescribeResult(OSErr(resultCode)); }
+
+const char* Version() { return ORBISFOLD_VERSION; }
+
+}  // namespace orbisfold

@@ -1,0 +1,174 @@
+// The Orbisfold host as a library, for programs that bake pictures
+// themselves: load the filter module, describe a picture, run the bake,
+// record its parameters and play them back.
+//
+//   std::string error;
+//   auto module = orbisfold::Module::Load(orbisfold::Module::DefaultPath(), &error);
+//   orbisfold::Image image = orbisfold::Image::Rgb(width, height, pixels);
+//   orbisfold::RunSettings settings;
+//   settings.parameters.type = "sphere";
+//   orbisfold::RunOutcome outcome = module->Run(image, settings);  // in place
+//   if (!outcome.ok()) ... outcome.message ...
+//
+// The module runs behind the same shared-library boundary as for the
+// orbisfold command, driven through the same selectors, so a bake gives the
+// bytes the command gives. The module keeps process-wide state and is not
+// re-entrant: one Run at a time per process (Run serialises callers).
+// Callbacks are called on the thread that called Run.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#define ORBISFOLD_API
+#else
+#define ORBISFOLD_API __attribute__((visibility("default")))
+#endif
+
+namespace orbisfold {
+
+enum class ImageMode {
+  Grayscale,     // 1 colour plane
+  Rgb,           // 3
+  Cmyk,          // 4; colour values as stored, 0 is no ink
+  Multichannel,  // any count
+};
+
+// A picture as the host hands it to the filter: 8-bit interleaved planes,
+// row-major, the colour planes first and then, when `transparency` is
+// set, one transparency plane.
+struct ORBISFOLD_API Image {
+  int32_t width = 0;
+  int32_t height = 0;
+  ImageMode mode = ImageMode::Rgb;
+  int colorPlanes = 3;
+  bool transparency = false;
+  std::vector<uint8_t> pixels;     // width * height * planes() bytes
+  std::vector<uint8_t> selection;  // width * height bytes, nonzero selected; empty: all
+  // The fill colour, in the picture's own colour planes; empty: white
+  // (no ink for CMYK). Up to four values.
+  std::vector<uint8_t> background;
+
+  int planes() const { return colorPlanes + (transparency ? 1 : 0); }
+  // A picture of the mode that `planes` interleaved planes suggest, as the
+  // command reads files: 1 gray, 2 gray and transparency, 3 RGB, 4 RGB and
+  // transparency, more: multichannel.
+  static Image FromPlanes(int32_t width, int32_t height, int planes, std::vector<uint8_t> pixels);
+};
+
+// The filter's parameters. A value left unset keeps what the module holds:
+// its defaults on the first run, or what a played action set.
+struct ORBISFOLD_API Parameters {
+  std::optional<std::string> type;      // "cylinder", "sphere" or "globe"
+  std::optional<int> subdivide;         // 1 to 24
+  std::optional<int> taper;             // 0 to 100
+  std::optional<std::string> resample;  // "none", "bilinear" or "bicubic"
+  std::optional<bool> wrap;
+  std::optional<bool> makeTemplate;
+  std::optional<bool> entireImage;
+};
+
+// A recorded run: the parameters the module handed back, as an action
+// file holds them. Opaque; read and written as action files.
+class ORBISFOLD_API Action {
+ public:
+  Action();
+  ~Action();
+  Action(const Action&);
+  Action& operator=(const Action&);
+
+  // The action file's text (JSON), and back. False with a message.
+  bool ToText(std::string* text, std::string* error) const;
+  static bool FromText(const std::string& text, Action* action, std::string* error);
+  // Action files: written through a temporary file that is renamed.
+  static bool Read(const std::string& path, Action* action, std::string* error);
+  bool Write(const std::string& path, std::string* error) const;
+
+  struct Data;
+  Data& data() { return *data_; }
+  const Data& data() const { return *data_; }
+
+ private:
+  std::unique_ptr<Data> data_;
+};
+
+struct ORBISFOLD_API RunSettings {
+  Parameters parameters;
+  // Played first; `parameters` override its keys.
+  std::optional<Action> play;
+  // Memory budget offered to the filter; a picture larger than the budget
+  // is baked in bands, each as a picture of its own.
+  int32_t memoryBudget = 256 << 20;
+  // Polled during the run on the calling thread, at least every few
+  // milliseconds' worth of samples; true cancels the run.
+  std::function<bool()> cancelRequested;
+  // Progress as the module reports it; may be empty.
+  std::function<void(int32_t done, int32_t total)> progress;
+};
+
+struct ORBISFOLD_API RunOutcome {
+  int resultCode = 0;     // the module's result code; 0 success, -128 cancelled
+  std::string message;    // what went wrong, empty on success
+  std::optional<Action> recorded;  // the parameters of a successful run
+
+  bool ok() const { return resultCode == 0 && message.empty(); }
+  bool cancelled() const { return resultCode == -128; }
+};
+
+// One parameter of the module's scripting terminology.
+struct ORBISFOLD_API ParameterInfo {
+  std::string name;                 // "taperratio"
+  std::string key;                  // four characters, "tapE"
+  std::string type;                 // "long", "bool" or "enum"
+  std::vector<std::string> values;  // enumerator names of an enumerated parameter
+};
+
+// What a module declares about itself.
+struct ORBISFOLD_API ModuleInfo {
+  std::string path;
+  std::string name;        // menu name
+  std::string category;    // menu category
+  std::string entryPoint;
+  std::vector<std::string> modes;
+  std::string eventName;   // the scripting event
+  std::vector<ParameterInfo> parameters;
+  std::string json;        // all of it, as `orbisfold info --json` prints it
+};
+
+class ORBISFOLD_API Module {
+ public:
+  // Loads the module at `path`. Null and a message on failure.
+  static std::unique_ptr<Module> Load(const std::string& path, std::string* error);
+  // The module installed with this library (beside it).
+  static std::string DefaultPath();
+  ~Module();
+  Module(const Module&) = delete;
+  Module& operator=(const Module&) = delete;
+
+  const ModuleInfo& info() const;
+
+  // Bakes `image` in place. On failure or cancel the picture is left as it
+  // was and the outcome says why. Invalid parameter values are refused
+  // before the module is called (resultCode 0, a message).
+  RunOutcome Run(Image& image, const RunSettings& settings);
+
+  struct Impl;
+
+ private:
+  explicit Module(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// A result code as people read it: "userCanceledErr (-128)".
+ORBISFOLD_API std::string DescribeResult(int resultCode);
+
+// The library's version, "major.minor.patch".
+ORBISFOLD_API const char* Version();
+
+}  // namespace orbisfold
