@@ -17,6 +17,7 @@
 #include "host/app/module_path.h"
 #include "host/app/output_file.h"
 #include "host/app/parallel_runs.h"
+#include "host/app/processor_count.h"
 #include "host/app/progress_bar.h"
 #include "host/app/result_names.h"
 #include "host/run/filter_run.h"
@@ -102,10 +103,13 @@ struct Timings {
 
 void PrintTimings(const std::string& input, const Timings& t) {
   const double total = t.decode + t.setup + t.bake + t.encode;
+  // threads: the processors the run may use, which size the module's
+  // workers and the encoder's threads.
   std::fprintf(stderr,
                "orbisfold: timings for %s: decode=%.6f setup=%.6f bake=%.6f module=%.6f host=%.6f "
-               "encode=%.6f total=%.6f (seconds)\n",
-               Quoted(input).c_str(), t.decode, t.setup, t.bake, t.module, t.host, t.encode, total);
+               "encode=%.6f total=%.6f (seconds) threads=%d\n",
+               Quoted(input).c_str(), t.decode, t.setup, t.bake, t.module, t.host, t.encode, total,
+               UsableProcessors());
 }
 
 // The descriptor handed to the module: a played action file, then the
@@ -405,11 +409,15 @@ CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
   bake->add_option("--module", o->module, "The filter module to load [beside the program]");
   bake->add_option("-j,--jobs", o->jobs, "Pictures baked at once with several inputs [cores, at most 8]")
       ->check(CLI::Range(1, 256));
+  bake->add_option("--threads", o->threads,
+                   "Processors to run on, for the filter's and the encoder's threads [all the "
+                   "process may use]")
+      ->check(CLI::Range(1, 1024));
   bake->add_flag("-q,--quiet", o->quiet, "No progress bar or per-picture messages");
   bake->add_flag("--timings", o->timings,
                  "Print where the time went: decode (file to pixels, no further copy), setup, bake "
                  "(the filter run, split into module: inside the module, and host: the host's "
-                 "copies and callbacks), encode");
+                 "copies and callbacks), encode, and the threads the run may use");
   bake->add_flag("--no-progress", o->noProgress)->group("");
   bake->add_option("--cancel-after-polls", o->cancelAfterPolls)->group("")->check(CLI::Range(1, INT32_MAX));
 
@@ -426,6 +434,18 @@ CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
 }
 
 int RunBakeCommand(const BakeOptions& options) {
+  // Narrowed before any thread or child starts, so all of them inherit it.
+  if (options.threads > 0) {
+    const int usable = UsableProcessors();
+    if (options.threads > usable && !options.quiet)
+      PrintWarning("--threads " + std::to_string(options.threads) + ": this process may run on " +
+                   std::to_string(usable) + " processors; it uses them all");
+    std::string error;
+    if (!RestrictProcessors(options.threads, &error)) {
+      PrintError(error);
+      return kExitRunFailed;
+    }
+  }
   InstallCancelHandler();
   if (options.inputs.size() > 1) return BakeMany(options);
   const std::string& input = options.inputs.front();

@@ -34,6 +34,7 @@ struct BakeOptions {
   std::vector<std::string> params;  // "name=value" by terminology names
   std::string module;      // empty: the default module
   int jobs = 0;            // 0: the core count, capped
+  int threads = 0;         // processors to run on; 0: all the process may use
   bool quiet = false;
   bool timings = false;
   // Hidden, for tests and child processes.

@@ -9,6 +9,8 @@
 #include <map>
 #include <thread>
 
+#include "host/app/processor_count.h"
+
 extern char** environ;
 
 std::string OwnExecutablePath() {
@@ -19,8 +21,7 @@ std::string OwnExecutablePath() {
 }
 
 int DefaultJobCount(int cap) {
-  const unsigned cores = std::thread::hardware_concurrency();
-  int jobs = cores == 0 ? 1 : int(cores);
+  const int jobs = UsableProcessors();
   return jobs < cap ? jobs : cap;
 }
 

@@ -16,6 +16,8 @@
 #include <thread>
 #include <utility>
 
+#include "host/app/processor_count.h"
+
 namespace {
 
 // Below this many bytes of rows per band, threads cost more than they save.
@@ -365,7 +367,7 @@ bool WriteFastPng(const std::string& path, const uint8_t* pixels, int32_t width,
     return false;
   }
   const size_t filteredRow = size_t(width) * size_t(channels) + 1;
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned cores = unsigned(UsableProcessors());
   const size_t byBytes = std::max<size_t>(1, filteredRow * size_t(height) / kMinBandBytes);
   // No band may pass zlib's 32-bit counts, whatever the core count.
   const size_t bySize = filteredRow * size_t(height) / kMaxBandBytes + 1;
