@@ -90,6 +90,7 @@ endfunction()
 set(ORBISFOLD_WINDOWS_SKIPPED_TESTS
   # The command is not built for Windows: OpenImageIO has no MinGW build.
   tests/cli
+  tests/pictures
   tests/hostinfo/info_command_test.cpp
   # The stand-in itself, which is not built on Windows.
   tests/platform
@@ -103,4 +104,9 @@ set(ORBISFOLD_WINDOWS_SKIPPED_TESTS
   tests/plugin/globals_test.cpp
   tests/plugin/host_handles_test.cpp
   tests/e2e_spine/spine_test.cpp
+  # The stand-in's user profile folder and failing file writes;
+  # settings_file_win32_test.cpp uses the prefix's real profile.
+  tests/params/settings_file_test.cpp
+  # The Linux install tree and Debian package.
+  tests/install
 )
