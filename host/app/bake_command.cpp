@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <climits>
 #include <cstdio>
 #include <map>
@@ -13,6 +14,7 @@
 #include "host/scripting/action_file.h"
 #include "host/app/cancel_signal.h"
 #include "host/app/color_option.h"
+#include "host/app/framing.h"
 #include "host/app/image_io.h"
 #include "host/app/module_path.h"
 #include "host/app/output_file.h"
@@ -22,6 +24,7 @@
 #include "host/app/result_names.h"
 #include "host/run/filter_run.h"
 #include "host/loading/module_loader.h"
+#include "host/scripting/command_defaults.h"
 #include "host/scripting/parameter_names.h"
 #include "host/loading/plugin_info.h"
 #include "plugin/bake_parameters.h"
@@ -55,6 +58,19 @@ void PrintError(const std::string& message) { std::fprintf(stderr, "orbisfold: e
 void PrintWarning(const std::string& message) { std::fprintf(stderr, "orbisfold: warning: %s\n", message.c_str()); }
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+// Checked before the range, so "40.5" is told that a whole number is
+// needed rather than that it is out of range.
+CLI::Validator WholeNumber() {
+  return CLI::Validator(
+      [](std::string& text) {
+        size_t i = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
+        bool digits = i < text.size();
+        for (; i < text.size(); ++i) digits = digits && std::isdigit(static_cast<unsigned char>(text[i]));
+        return digits ? std::string() : "an integer is needed, not '" + text + "'";
+      },
+      "");
+}
 
 // Option values are matched without regard to case.
 std::string Lower(std::string text) {
@@ -136,6 +152,8 @@ int BuildDescriptor(const BakeOptions& options, const std::string& modulePath, D
     }
   }
   ApplyChoices(options.choices, descriptor);
+  // The command's own defaults fill only what nobody set.
+  FillCommandDefaults(descriptor);
   return kExitSuccess;
 }
 
@@ -166,6 +184,10 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
     PrintError(error);
     return kExitRunFailed;
   }
+  if (!options.framing.ignoreOrientation && !ApplyOrientation(metadata.orientation, &document, &error)) {
+    PrintError("cannot turn " + Quoted(input) + " upright: " + error);
+    return kExitRunFailed;
+  }
   if (!options.selection.empty()) {
     if (!ReadSelectionMask(options.selection, document.width, document.height, &document.selection,
                            &error)) {
@@ -179,6 +201,14 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
       return kExitRunFailed;
     }
   }
+  std::vector<std::string> notes;
+  bool usageFault = false;
+  if (!FramePicture(options.framing, input, &document, &notes, &usageFault, &error)) {
+    PrintError(error);
+    return usageFault ? kExitUsage : kExitRunFailed;
+  }
+  if (!options.quiet)
+    for (const std::string& note : notes) std::fprintf(stderr, "orbisfold: %s\n", note.c_str());
   timings.decode += clock.Lap();
 
   SetDefaultBackground(&document);
@@ -195,6 +225,14 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
   const std::string modulePath = options.module.empty() ? DefaultModulePath() : options.module;
   Descriptor descriptor;
   if (int code = BuildDescriptor(options, modulePath, &descriptor); code != kExitSuccess) return code;
+  if (options.framing.worldMap) {
+    const DescriptorItem* type = FindItem(descriptor, kKeyPrimType);
+    const DescriptorItem* makeTemplate = FindItem(descriptor, kKeyMakeTemplate);
+    if (!type || type->enumValue != primtypeSphere || (makeTemplate && makeTemplate->boolean)) {
+      PrintError("--world-map places the texture of a sphere: bake with --type sphere and without --template");
+      return kExitUsage;
+    }
+  }
   std::unique_ptr<LoadedModule> module = LoadedModule::Load(modulePath, &error);
   if (!module) {
     PrintError("cannot load the filter module " + Quoted(modulePath) + ": " + error);
@@ -235,6 +273,11 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
     PrintWarning("the memory budget allowed " + std::to_string(bands) +
                  " bands; each band is baked as a picture of its own (a larger --memory bakes the "
                  "picture whole)");
+  }
+
+  if (options.framing.worldMap && !PlaceOnWorldMap(&document, &error)) {
+    PrintError(error);
+    return kExitRunFailed;
   }
 
   TemporaryOutput temporary;
@@ -293,6 +336,7 @@ std::vector<std::string> ChildArguments(const BakeOptions& options, const std::s
   if (!options.play.empty()) a.insert(a.end(), {"--play", options.play});
   if (options.dialog) a.push_back("--dialog");
   for (const std::string& param : options.params) a.insert(a.end(), {"--param", param});
+  AppendFramingArguments(options.framing, &a);
   if (!options.module.empty()) a.insert(a.end(), {"--module", options.module});
   if (options.quiet) a.push_back("--quiet");
   if (options.timings) a.push_back("--timings");
@@ -359,17 +403,29 @@ CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
       ->required();
 
   bake->add_option_function<std::string>(
-          "--type", [o](const std::string& v) { o->choices.primType = kPrimTypes.at(Lower(v)); },
-          "Bake type: cylinder (a cone with --taper below 100), sphere or globe [cylinder]")
-      ->check(CLI::IsMember(KeysOf(kPrimTypes), CLI::ignore_case));
+          "--type",
+          [o](const std::string& v) {
+            o->cone = Lower(v) == "cone";
+            o->choices.primType = o->cone ? primtypeCylinder : kPrimTypes.at(Lower(v));
+          },
+          "Bake type: cylinder (straight), cone (a cylinder with a taper: give --taper or "
+          "--top-ratio), sphere or globe [cylinder]")
+      ->check(CLI::IsMember({"cylinder", "cone", "sphere", "globe"}, CLI::ignore_case));
   bake->add_option_function<int32_t>(
           "--subdivide", [o](int32_t v) { o->choices.subdivide = v; },
-          "Segments across the width of the texture, 1 to 24 [1]")
-      ->check(CLI::Range(1, 24));
-  bake->add_option_function<int32_t>(
+          "Segments across the width: a montage of that many strips, each shot straight on while "
+          "turning the object, 1 to 24 [1]")
+      ->check(WholeNumber())->check(CLI::Range(1, 24));
+  CLI::Option* taper = bake->add_option_function<int32_t>(
           "--taper", [o](int32_t v) { o->choices.taperRatio = v; },
-          "Taper ratio of the cylinder in percent, 0 to 100; below 100 bakes a cone [100]")
-      ->check(CLI::Range(0, 100));
+          "Taper in percent, 0 to 100: 0 a straight cylinder, 100 a cone with its apex at the "
+          "top; = round(100 x (1 - top width / bottom width)) [0]")
+      ->check(WholeNumber())->check(CLI::Range(0, 100));
+  bake->add_option("--top-ratio", o->topRatio,
+                   "The cone's top width over its bottom width, 0 to 1 (sets --taper to "
+                   "round(100 x (1 - R)))")
+      ->check(CLI::Range(0.0, 1.0))
+      ->excludes(taper);
   bake->add_option_function<std::string>(
           "--resample", [o](const std::string& v) { o->choices.interpolation = kResamplings.at(Lower(v)); },
           "Resampling: none, bilinear or bicubic [none]")
@@ -382,12 +438,13 @@ CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
       "Produce the template image instead of the texture");
   bake->add_flag_function(
       "--entire-image,!--selection-only", [o](int64_t n) { o->choices.entireImage = n > 0; },
-      "Filter the entire image, not only the selection");
+      "With a selection: bake its whole bounding box, ignoring the mask's shape");
   bake->add_option("--selection", o->selection,
                    "Selection mask picture of the same size (nonzero selects)");
   bake->add_option("--background", o->background,
                    "Background colour in the picture's own planes: R,G,B[,A], #RRGGBB, a gray "
                    "value, or C,M,Y,K [white]");
+  AddFramingOptions(bake, &o->framing);
   bake->add_option("--host", o->host, "How the host drives the filter: full, basic or gimp [full]")
       ->check(CLI::IsMember({"full", "basic", "gimp"}, CLI::ignore_case));
   bake->add_option("--memory", o->memory,
@@ -433,14 +490,26 @@ CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
   return bake;
 }
 
-int RunBakeCommand(const BakeOptions& options) {
+int RunBakeCommand(const BakeOptions& given) {
+  BakeOptions options = given;
+  if (options.topRatio)
+    options.choices.taperRatio = int32_t(std::lround(100.0 * (1.0 - *options.topRatio)));
+  if (options.cone && !options.choices.taperRatio) {
+    PrintError("--type cone needs the taper: give --taper N (0 to 100) or --top-ratio R (the top "
+               "width over the bottom width, 0 to 1)");
+    return kExitUsage;
+  }
+  std::string error;
+  if (!CheckFramingOptions(options.framing, &error)) {
+    PrintError(error);
+    return kExitUsage;
+  }
   // Narrowed before any thread or child starts, so all of them inherit it.
   if (options.threads > 0) {
     const int usable = UsableProcessors();
     if (options.threads > usable && !options.quiet)
       PrintWarning("--threads " + std::to_string(options.threads) + ": this process may run on " +
                    std::to_string(usable) + " processors; it uses them all");
-    std::string error;
     if (!RestrictProcessors(options.threads, &error)) {
       PrintError(error);
       return kExitRunFailed;

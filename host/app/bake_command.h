@@ -9,6 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "host/app/framing.h"
 #include "host/app/run_parameters.h"
 
 // Exit codes of the command.
@@ -22,6 +23,9 @@ struct BakeOptions {
   std::vector<std::string> inputs;
   std::string output;
   ParameterChoices choices;
+  bool cone = false;                 // --type cone: a cylinder that needs a taper
+  std::optional<double> topRatio;    // --top-ratio: sets the taper
+  FramingOptions framing;
   std::string selection;   // mask file; empty: none
   std::string background;  // colour text; empty: white
   std::string host = "full";

@@ -35,6 +35,7 @@ struct CarriedAttribute {
 struct PictureMetadata {
   std::vector<CarriedAttribute> attributes;  // carried over to the output unchanged
   std::string formatName;                    // of the file read, e.g. "png"
+  int orientation = 1;                       // EXIF orientation 1..8 of the file; never written back
 };
 
 // Reads a picture into `document` (mode, planes, transparency, pixels).

@@ -1,12 +1,16 @@
 // The orbisfold command: bakes pictures into textures through the filter
 // module, and tells what a module declares about itself.
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 #include <exception>
 #include <new>
 
 #include <CLI/CLI.hpp>
 
 #include "host/app/bake_command.h"
+#include "host/app/command_words.h"
 #include "host/app/info_command.h"
 
 #ifndef ORBISFOLD_VERSION
@@ -28,9 +32,20 @@ int Main(int argc, char** argv) {
       "  orbisfold bake photo.png -o texture.png --type sphere --resample bicubic\n"
       "  orbisfold bake label.jpg -o label_flat.png --subdivide 3 --wrap\n"
       "  orbisfold info orbisfold.so\n"
-      "Run 'orbisfold bake --help' for every option of a bake.");
+      "Run 'orbisfold help bake' for every option of a bake.");
+  std::vector<std::string> words = ExpandHelpWord(std::vector<std::string>(argv + 1, argv + argc));
+  std::vector<std::string> commands = {"help"};
+  for (const CLI::App* command : app.get_subcommands({})) commands.push_back(command->get_name());
+  if (!words.empty()) {
+    const std::string unknown = UnknownCommandMessage(words[0], commands);
+    if (!unknown.empty()) {
+      std::fprintf(stderr, "orbisfold: error: %s\n", unknown.c_str());
+      return kExitUsage;
+    }
+  }
+  std::reverse(words.begin(), words.end());  // CLI11 takes the arguments last first
   try {
-    app.parse(argc, argv);
+    app.parse(words);
   } catch (const CLI::RuntimeError& e) {
     // A subcommand's own failure, raised from its callback with its code.
     return e.get_exit_code();

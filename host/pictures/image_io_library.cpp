@@ -174,6 +174,7 @@ bool ReadPicture(const std::string& path, Document* document, PictureMetadata* m
   input->close();
 
   metadata->formatName = input->format_name();
+  metadata->orientation = spec.get_int_attribute("Orientation", 1);
   metadata->attributes.clear();
   for (const char* name : kCarriedAttributes) {
     // The raw-colour reader calls CMYK a colour space; the writer is told
@@ -314,6 +315,17 @@ bool WritePicture(const std::string& filePath, const std::string& formatPath,
 
 }  // namespace library_pictures
 
+// Framing, in framing_library.cpp.
+namespace library_pictures {
+bool ReorientPixels(int orientation, Document* document, std::string* error);
+bool CutPixels(const PixelBox& box, Document* document, std::string* error);
+bool SelectPixelBox(const PixelBox& box, Document* document, std::string* error);
+bool ResizePixels(int32_t width, int32_t height, Document* document, std::string* error);
+bool FindObjectPixelBox(const Document& document, double fuzzPercent, PixelBox* box, std::string* how,
+                        std::string* error);
+bool WidenToWorldMap(Document* document, std::string* error);
+}  // namespace library_pictures
+
 extern "C" __attribute__((visibility("default"))) const PictureLibrary* OrbisfoldPictureLibrary() {
   static const PictureLibrary library = {
       kPictureLibraryVersion,
@@ -322,6 +334,12 @@ extern "C" __attribute__((visibility("default"))) const PictureLibrary* Orbisfol
       library_pictures::OutputFormatKnown,
       library_pictures::CheckOutputFormat,
       library_pictures::WritePicture,
+      library_pictures::ReorientPixels,
+      library_pictures::CutPixels,
+      library_pictures::SelectPixelBox,
+      library_pictures::ResizePixels,
+      library_pictures::FindObjectPixelBox,
+      library_pictures::WidenToWorldMap,
   };
   return &library;
 }

@@ -14,10 +14,11 @@
 
 #include <cstdint>
 
+#include "host/app/framing_ops.h"
 #include "host/app/image_io.h"
 
 // Raised whenever the table changes.
-constexpr uint32_t kPictureLibraryVersion = 1;
+constexpr uint32_t kPictureLibraryVersion = 2;
 
 struct PictureLibrary {
   uint32_t version;
@@ -26,6 +27,12 @@ struct PictureLibrary {
   decltype(&OutputFormatKnown) outputFormatKnown;
   decltype(&CheckOutputFormat) checkOutputFormat;
   decltype(&WritePicture) writePicture;
+  decltype(&ReorientPixels) reorientPixels;
+  decltype(&CutPixels) cutPixels;
+  decltype(&SelectPixelBox) selectPixelBox;
+  decltype(&ResizePixels) resizePixels;
+  decltype(&FindObjectPixelBox) findObjectPixelBox;
+  decltype(&WidenToWorldMap) widenToWorldMap;
 };
 
 // The name of the shared object and of the function it exports.

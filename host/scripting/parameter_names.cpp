@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "host/scripting/command_defaults.h"
 #include "host/scripting/four_char_code.h"
 
 namespace {
@@ -122,6 +123,14 @@ bool ApplyNamedParameter(const Terminology& t, const std::string& assignment, De
     item.type = typeInteger;
     if (!ParseDecimal(value, &item.integer)) {
       return Refuse(error, named + " takes a whole number, not \"" + value + "\"");
+    }
+    // The host would pin the value into its range without a word; a value
+    // outside it is a mistake the user should hear about.
+    int32_t minimum = 0, maximum = 0;
+    if (IntegerParameterRange(p->key, &minimum, &maximum) &&
+        (item.integer < minimum || item.integer > maximum)) {
+      return Refuse(error, named + " takes a whole number from " + std::to_string(minimum) + " to " +
+                               std::to_string(maximum) + ", not " + value);
     }
   } else if (p->type == typeBoolean) {
     item.type = typeBoolean;

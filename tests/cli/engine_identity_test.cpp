@@ -43,10 +43,16 @@ TEST_F(EngineIdentityTest, CommandBakeMatchesTheEngineByteForByte) {
   maskedEntire.entireImage = true;
 
   const std::vector<IdentityCase> cases = {
-      {"defaults: a plain cylinder", 3, {}, Settings(primtypeCylinder, 1, 100, 0, false, false), false},
+      // The command's defaults: a straight cylinder (taper 0), not the
+      // new parameters record's cone.
+      {"defaults: a plain cylinder", 3, {}, Settings(primtypeCylinder, 1, 0, 0, false, false), false},
       {"cylinder, segments, bicubic, wrap", 3,
        {"--subdivide", "3", "--resample", "bicubic", "--wrap"},
-       Settings(primtypeCylinder, 3, 100, interpolationBicubic, true, false), false},
+       Settings(primtypeCylinder, 3, 0, interpolationBicubic, true, false), false},
+      {"the record's cone, asked for", 3, {"--taper", "100"}, Settings(primtypeCylinder, 1, 100, 0, false, false),
+       false},
+      {"cone by top ratio 0.6: taper 40", 3, {"--type", "cone", "--top-ratio", "0.6", "--resample", "bilinear"},
+       Settings(primtypeCylinder, 1, 40, interpolationBilinear, false, false), false},
       {"cone, bilinear", 3, {"--taper", "40", "--resample", "bilinear"},
        Settings(primtypeCylinder, 1, 40, interpolationBilinear, false, false), false},
       {"sphere, bilinear, RGBA", 4, {"--type", "sphere", "--resample", "bilinear"},

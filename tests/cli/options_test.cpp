@@ -19,7 +19,28 @@ TEST_F(OptionsTest, BadCommandLinesExitWithUsageCode) {
   WritePicture(Path("in.png"), PatternPicture(12, 8, 3));
   const std::vector<UsageCase> cases = {
       {"no subcommand", {}, "subcommand"},
-      {"unknown subcommand", {"squash", "in.png"}, "subcommand"},
+      {"unknown subcommand", {"squash", "in.png"}, "unknown command 'squash'; the commands are help, bake, info"},
+      {"mistyped subcommand", {"bkae", "in.png", "-o", "out.png"}, "did you mean 'bake'?"},
+      {"taper not an integer", {"bake", "in.png", "-o", "out.png", "--taper", "40.5"},
+       "--taper: an integer is needed, not '40.5'"},
+      {"cone without its taper", {"bake", "in.png", "-o", "out.png", "--type", "cone"}, "--taper N (0 to 100) or --top-ratio R"},
+      {"taper and top ratio", {"bake", "in.png", "-o", "out.png", "--taper", "30", "--top-ratio", "0.5"}, "--top-ratio"},
+      {"top ratio above 1", {"bake", "in.png", "-o", "out.png", "--top-ratio", "1.5"}, "--top-ratio"},
+      {"named value out of range", {"bake", "in.png", "-o", "out.png", "--param", "taperratio=150"},
+       "takes a whole number from 0 to 100, not 150"},
+      {"crop syntax", {"bake", "in.png", "-o", "out.png", "--crop", "10x5-1+0"}, "WIDTHxHEIGHT+X+Y"},
+      {"crop beyond the picture", {"bake", "in.png", "-o", "out.png", "--crop", "10x5+3+0"},
+       "--crop 10x5+3+0 reaches beyond 'in.png' (12 x 8 pixels)"},
+      {"select beyond the picture", {"bake", "in.png", "-o", "out.png", "--select", "4x9+0+0"}, "--select 4x9+0+0"},
+      {"crop and auto-crop", {"bake", "in.png", "-o", "out.png", "--crop", "4x4+0+0", "--auto-crop"}, "excludes"},
+      {"fuzz without auto-crop", {"bake", "in.png", "-o", "out.png", "--fuzz", "5%"}, "--auto-crop"},
+      {"fuzz of 100%", {"bake", "in.png", "-o", "out.png", "--auto-crop", "--fuzz", "100%"}, "from 0 to below 100"},
+      {"select with scale", {"bake", "in.png", "-o", "out.png", "--select", "4x4+0+0", "--scale", "2"}, "excludes"},
+      {"size syntax", {"bake", "in.png", "-o", "out.png", "--size", "40"}, "--size takes WIDTHxHEIGHT"},
+      {"size beyond the filter", {"bake", "in.png", "-o", "out.png", "--size", "40000x10"}, "32767"},
+      {"world map of a cylinder", {"bake", "in.png", "-o", "out.png", "--world-map"}, "--type sphere"},
+      {"world map of a template", {"bake", "in.png", "-o", "out.png", "--world-map", "--type", "sphere", "--template"},
+       "without --template"},
       {"no output", {"bake", "in.png"}, "--output"},
       {"no input", {"bake", "-o", "out.png"}, "inputs"},
       {"unknown option", {"bake", "in.png", "-o", "out.png", "--shape", "cube"}, "--shape"},
@@ -60,6 +81,12 @@ TEST_F(OptionsTest, HelpAndVersionSucceed) {
   EXPECT_NE(bakeHelp.out.find("Examples"), std::string::npos);
   // Test-only options stay out of the help.
   EXPECT_EQ(bakeHelp.out.find("--cancel-after-polls"), std::string::npos);
+  const CliResult helpWord = Run({"help", "bake"});
+  EXPECT_EQ(helpWord.exitCode, 0) << helpWord.err;
+  EXPECT_EQ(helpWord.out, bakeHelp.out);
+  const CliResult topHelpWord = Run({"help"});
+  EXPECT_EQ(topHelpWord.exitCode, 0) << topHelpWord.err;
+  EXPECT_EQ(topHelpWord.out, help.out);
   const CliResult version = Run({"--version"});
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_NE(version.out.find("orbisfold"), std::string::npos);

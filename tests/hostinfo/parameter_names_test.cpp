@@ -27,8 +27,9 @@ TEST(ParameterNames, ResolvesNamesAndValuesThroughTheTerminology) {
   const Case cases[] = {
       {"taperratio=40", "tapE", typeInteger, 40, false, nullptr, nullptr},
       {"SubDivide = 24", "subD", typeInteger, 24, false, nullptr, nullptr},
-      {"subdivide=-3", "subD", typeInteger, -3, false, nullptr, nullptr},  // pinned by the host later
-      {"subD=2147483647", "subD", typeInteger, INT32_MAX, false, nullptr, nullptr},  // by key
+      {"subD=7", "subD", typeInteger, 7, false, nullptr, nullptr},  // by key
+      {"taperratio=0", "tapE", typeInteger, 0, false, nullptr, nullptr},  // the range's ends
+      {"subdivide=1", "subD", typeInteger, 1, false, nullptr, nullptr},
       {"primtype=sphere", "priM", typeEnumerated, 0, false, "mooD", "moD1"},
       {"primtype=GLOBE", "priM", typeEnumerated, 0, false, "mooD", "moD2"},
       {"primtype=moD0", "priM", typeEnumerated, 0, false, "mooD", "moD0"},
@@ -78,6 +79,10 @@ TEST(ParameterNames, RefusesWhatTheTerminologyDoesNotAllow) {
       {"taperratio=40.5", "takes a whole number"},
       {"taperratio=2147483648", "takes a whole number"},
       {"subdivide=-", "takes a whole number"},
+      // Outside the range the host pins into: refused with the range.
+      {"subdivide=-3", "parameter \"subdivide\" takes a whole number from 1 to 24, not -3"},
+      {"subD=25", "from 1 to 24, not 25"},
+      {"taperratio=101", "parameter \"taperratio\" takes a whole number from 0 to 100, not 101"},
       {"make template=maybe", "takes true or false"},
       {"primtype=cone", "takes one of cylinder (moD0), sphere (moD1), globe (moD2), not \"cone\""},
       {"primtype=moI1", "takes one of"},  // a code of the other enumeration

@@ -1,0 +1,217 @@
+// The picture library's side of framing_ops.h: OpenImageIO's region,
+// reorient, resize, statistics and paste algorithms on the command's
+// 8-bit interleaved pixels.
+#include <algorithm>
+#include <cmath>
+
+#include <OpenImageIO/imagebuf.h>
+#include <OpenImageIO/imagebufalgo.h>
+
+#include "host/app/framing_ops.h"
+
+namespace {
+
+// The filter's rectangles are signed 16-bit, so no side may exceed this.
+constexpr int32_t kMaxSide = 32767;
+
+OIIO::ImageSpec SpecOf(const Document& document, int channels) {
+  return OIIO::ImageSpec(document.width, document.height, channels, OIIO::TypeDesc::UINT8);
+}
+
+// The document's pixels as an image buffer, without a copy. The library
+// only reads through it.
+OIIO::ImageBuf WrapPixels(const Document& document) {
+  return OIIO::ImageBuf(SpecOf(document, document.planes()), const_cast<uint8_t*>(document.pixels.data()));
+}
+
+OIIO::ImageBuf WrapSelection(const Document& document) {
+  return OIIO::ImageBuf(SpecOf(document, 1), const_cast<uint8_t*>(document.selection.data()));
+}
+
+// Copies a result of the library into 8-bit interleaved bytes.
+bool StoreBytes(const OIIO::ImageBuf& image, std::vector<uint8_t>* bytes, std::string* error) {
+  const OIIO::ImageSpec& spec = image.spec();
+  std::vector<uint8_t> stored(size_t(spec.width) * size_t(spec.height) * size_t(spec.nchannels));
+  const OIIO::ROI whole(spec.x, spec.x + spec.width, spec.y, spec.y + spec.height, 0, 1, 0, spec.nchannels);
+  if (image.has_error() || !image.initialized() || !image.get_pixels(whole, OIIO::TypeDesc::UINT8, stored.data())) {
+    *error = image.geterror();
+    if (error->empty()) *error = "the picture library could not transform the picture";
+    return false;
+  }
+  *bytes = std::move(stored);
+  return true;
+}
+
+// The mean colour of a small patch in each corner; false when the corners
+// do not agree within the tolerance (no uniform background).
+bool CornerColour(const OIIO::ImageBuf& image, int colourPlanes, float tolerance, std::vector<float>* colour) {
+  const OIIO::ImageSpec& spec = image.spec();
+  const int side = std::max(1, std::min(std::min(spec.width, spec.height) / 64, 8));
+  const OIIO::ROI corners[] = {
+      OIIO::ROI(0, side, 0, side, 0, 1, 0, colourPlanes),
+      OIIO::ROI(spec.width - side, spec.width, 0, side, 0, 1, 0, colourPlanes),
+      OIIO::ROI(0, side, spec.height - side, spec.height, 0, 1, 0, colourPlanes),
+      OIIO::ROI(spec.width - side, spec.width, spec.height - side, spec.height, 0, 1, 0, colourPlanes)};
+  std::vector<std::vector<float>> means;
+  for (const OIIO::ROI& roi : corners) {
+    const auto stats = OIIO::ImageBufAlgo::computePixelStats(image, roi);
+    if (int(stats.avg.size()) < colourPlanes) return false;
+    means.emplace_back(stats.avg.begin(), stats.avg.begin() + colourPlanes);
+  }
+  colour->assign(size_t(colourPlanes), 0.0f);
+  for (int p = 0; p < colourPlanes; ++p) {
+    float low = means[0][p], high = means[0][p];
+    for (const auto& mean : means) {
+      low = std::min(low, mean[p]);
+      high = std::max(high, mean[p]);
+      (*colour)[p] += mean[p] / 4.0f;
+    }
+    if (high - low > tolerance) return false;
+  }
+  return true;
+}
+
+std::string PercentText(double percent) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g%%", percent);
+  return text;
+}
+
+}  // namespace
+
+namespace library_pictures {
+
+bool ReorientPixels(int orientation, Document* document, std::string* error) {
+  if (orientation < 2 || orientation > 8) return true;
+  OIIO::ImageBuf stored = WrapPixels(*document);
+  stored.specmod().attribute("Orientation", orientation);
+  const OIIO::ImageBuf upright = OIIO::ImageBufAlgo::reorient(stored);
+  if (!StoreBytes(upright, &document->pixels, error)) return false;
+  document->width = upright.spec().width;
+  document->height = upright.spec().height;
+  return true;
+}
+
+bool CutPixels(const PixelBox& box, Document* document, std::string* error) {
+  const OIIO::ROI roi(box.x, box.x + box.width, box.y, box.y + box.height);
+  std::vector<uint8_t> pixels, selection;
+  if (!StoreBytes(OIIO::ImageBufAlgo::cut(WrapPixels(*document), roi), &pixels, error)) return false;
+  if (!document->selection.empty() &&
+      !StoreBytes(OIIO::ImageBufAlgo::cut(WrapSelection(*document), roi), &selection, error))
+    return false;
+  document->pixels = std::move(pixels);
+  document->selection = std::move(selection);
+  document->width = box.width;
+  document->height = box.height;
+  return true;
+}
+
+bool SelectPixelBox(const PixelBox& box, Document* document, std::string* error) {
+  OIIO::ImageBuf boxMask(SpecOf(*document, 1));
+  const float selected[] = {1.0f};
+  if (!OIIO::ImageBufAlgo::zero(boxMask) ||
+      !OIIO::ImageBufAlgo::fill(boxMask, selected,
+                                OIIO::ROI(box.x, box.x + box.width, box.y, box.y + box.height, 0, 1, 0, 1))) {
+    *error = boxMask.geterror();
+    return false;
+  }
+  if (document->selection.empty()) return StoreBytes(boxMask, &document->selection, error);
+  // A mask byte inside the box stays as it is; outside it becomes 0.
+  return StoreBytes(OIIO::ImageBufAlgo::mul(WrapSelection(*document), boxMask), &document->selection, error);
+}
+
+bool ResizePixels(int32_t width, int32_t height, Document* document, std::string* error) {
+  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
+    *error = "resizing " + std::to_string(document->width) + " x " + std::to_string(document->height) +
+             " pixels to " + std::to_string(width) + " x " + std::to_string(height) +
+             " leaves the range the filter handles (1 to " + std::to_string(kMaxSide) + " pixels a side)";
+    return false;
+  }
+  std::vector<uint8_t> pixels, selection;
+  const OIIO::ROI roi(0, width, 0, height, 0, 1, 0, document->planes());
+  if (!StoreBytes(OIIO::ImageBufAlgo::resize(WrapPixels(*document), "", 0.0f, roi), &pixels, error))
+    return false;
+  // The selection keeps hard edges.
+  if (!document->selection.empty() &&
+      !StoreBytes(OIIO::ImageBufAlgo::resample(WrapSelection(*document), false,
+                                               OIIO::ROI(0, width, 0, height, 0, 1, 0, 1)),
+                  &selection, error))
+    return false;
+  document->pixels = std::move(pixels);
+  document->selection = std::move(selection);
+  document->width = width;
+  document->height = height;
+  return true;
+}
+
+bool FindObjectPixelBox(const Document& document, double fuzzPercent, PixelBox* box, std::string* how,
+                        std::string* error) {
+  const OIIO::ImageBuf image = WrapPixels(document);
+  const int colourPlanes = document.colorPlanes;
+  const float tolerance = float(fuzzPercent / 100.0);
+  OIIO::ROI found;
+  if (document.hasTransparency) {
+    const OIIO::ImageBuf alpha = OIIO::ImageBufAlgo::channels(image, 1, {colourPlanes});
+    const auto stats = OIIO::ImageBufAlgo::computePixelStats(alpha);
+    if (!stats.min.empty() && stats.min[0] < 1.0f) {
+      *how = "the transparency plane";
+      found = OIIO::ImageBufAlgo::nonzero_region(alpha);
+      if (found.npixels() == 0) {
+        *error = "the picture is transparent everywhere: there is no object to crop to";
+        return false;
+      }
+    }
+  }
+  if (!found.defined()) {
+    std::vector<float> background;
+    if (!CornerColour(image, colourPlanes, tolerance, &background)) {
+      *error = "the corners of the picture differ by more than the tolerance of " + PercentText(fuzzPercent) +
+               ": no uniform background to crop away (raise --fuzz, or give the box with --crop)";
+      return false;
+    }
+    *how = "the background colour of the corners";
+    // Each pixel's distance from the background in its most different
+    // plane, less the tolerance: what stays above zero is the object.
+    const OIIO::ROI colourRoi(0, document.width, 0, document.height, 0, 1, 0, colourPlanes);
+    const OIIO::ImageBuf distance =
+        OIIO::ImageBufAlgo::maxchan(OIIO::ImageBufAlgo::absdiff(image, background, colourRoi));
+    const OIIO::ImageBuf beyond = OIIO::ImageBufAlgo::clamp(OIIO::ImageBufAlgo::sub(distance, tolerance), 0.0f, 1.0f);
+    found = OIIO::ImageBufAlgo::nonzero_region(beyond);
+    if (found.npixels() == 0) {
+      *error = "every pixel is within " + PercentText(fuzzPercent) +
+               " of the background colour: no object found (lower --fuzz)";
+      return false;
+    }
+  }
+  box->x = found.xbegin;
+  box->y = found.ybegin;
+  box->width = found.width();
+  box->height = found.height();
+  return true;
+}
+
+bool WidenToWorldMap(Document* document, std::string* error) {
+  const int32_t width = document->width;
+  if (int64_t(width) * 2 > kMaxSide) {
+    *error = "a canvas twice as wide as " + std::to_string(width) + " pixels is beyond the " +
+             std::to_string(kMaxSide) + " pixels a side the filter handles";
+    return false;
+  }
+  const int planes = document->planes();
+  OIIO::ImageBuf canvas(OIIO::ImageSpec(width * 2, document->height, planes, OIIO::TypeDesc::UINT8));
+  std::vector<float> fill(size_t(planes), 1.0f);
+  for (int p = 0; p < document->colorPlanes && p < 4; ++p) fill[size_t(p)] = document->backColor[p] / 255.0f;
+  if (!OIIO::ImageBufAlgo::fill(canvas, fill) ||
+      !OIIO::ImageBufAlgo::paste(canvas, width / 2, 0, 0, 0, WrapPixels(*document))) {
+    *error = canvas.geterror();
+    return false;
+  }
+  std::vector<uint8_t> pixels;
+  if (!StoreBytes(canvas, &pixels, error)) return false;
+  document->pixels = std::move(pixels);
+  document->width = width * 2;
+  document->selection.clear();
+  return true;
+}
+
+}  // namespace library_pictures
