@@ -50,6 +50,26 @@ TEST_F(ActionFileTest, OptionsAndNamedParametersOverrideThePlayedKeys) {
   EXPECT_EQ(overridden, direct);
 }
 
+// The command's defaults (a straight cylinder) fill only the keys nobody
+// set: a played file keeps exactly its values, and options override it.
+TEST_F(ActionFileTest, DefaultsFillOnlyWhatNeitherThePlayedFileNorTheOptionsSet) {
+  WriteFileBytes(Path("cone.json"),
+                 R"({"format": "orbisfold action", "version": 1, "descriptor": [
+                      {"key": "tapE", "type": "long", "value": 100}]})");
+  const std::string cone = Bake({"--taper", "100"}, "cone.png");
+  const std::string straight = Bake({"--taper", "0"}, "straight.png");
+  ASSERT_NE(cone, straight);
+  EXPECT_EQ(Bake({}, "defaults.png"), straight) << "the default is not a straight cylinder";
+  EXPECT_EQ(Bake({"--play", "cone.json"}, "played.png"), cone) << "the defaults replaced a played value";
+  EXPECT_EQ(Bake({"--play", "cone.json", "--taper", "20"}, "overridden.png"), Bake({"--taper", "20"}, "t20.png"));
+  // A played file without the key gets the command's default, not the
+  // new record's taper of 100.
+  WriteFileBytes(Path("segments.json"),
+                 R"({"format": "orbisfold action", "version": 1, "descriptor": [
+                      {"key": "subD", "type": "long", "value": 2}]})");
+  EXPECT_EQ(Bake({"--play", "segments.json"}, "segments.png"), Bake({"--subdivide", "2", "--taper", "0"}, "s2.png"));
+}
+
 TEST_F(ActionFileTest, NamedParametersMatchTheDedicatedOptions) {
   const std::string byName = Bake({"--param", "primtype=sphere", "--param", "taperratio=40", "--param",
                                    "interpolation image=Cubic", "--param", "Interpolation Border=on"},
