@@ -3,6 +3,9 @@
 #include "orbisfold/host.h"
 
 #include <dlfcn.h>
+#include <stdlib.h>
+
+#include <cstdlib>
 
 #include <map>
 #include <mutex>
@@ -241,7 +244,13 @@ std::string Module::DefaultPath() {
   Dl_info self;
   if (dladdr(reinterpret_cast<void*>(&Module::DefaultPath), &self) == 0 || !self.dli_fname)
     return ORBISFOLD_DEFAULT_MODULE;
-  const std::string file = self.dli_fname;
+  // The loader names the library by the run path it was found through
+  // (".../orbisfold/../../../orbisfold/..."); the real path reads better.
+  std::string file = self.dli_fname;
+  if (char* real = realpath(self.dli_fname, nullptr)) {
+    file = real;
+    std::free(real);
+  }
   const size_t slash = file.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "." : file.substr(0, slash);
   return folder + "/" + ORBISFOLD_DEFAULT_MODULE;
@@ -292,6 +301,13 @@ RunOutcome Module::Run(Image& image, const RunSettings& settings) {
   run.progress = settings.progress;
 
   std::lock_guard<std::mutex> hold(RunLock());
+  // Every run starts from the module's defaults, as a run of the command
+  // does: what an earlier run set is not carried over.
+  Handle& kept = impl_->loaded->parameters();
+  if (kept) {
+    HostDisposeOwnedHandle(kept);
+    kept = nullptr;
+  }
   const RunResult result = RunFilter(*impl_->loaded, document, run);
   if (result.result != noErr || cancelSeen) {
     outcome.resultCode = result.result != noErr ? int(result.result) : int(userCanceledErr);

@@ -123,3 +123,30 @@ TEST_F(InstalledTree, BashCompletionOffersOptionsAndChoices) {
 }
 
 }  // namespace
+
+namespace {
+
+// The installed Python package imports from the moved prefix, runs the
+// module installed there and bakes what the command bakes.
+TEST_F(InstalledTree, PythonModuleWorksAfterThePrefixIsMoved) {
+  const std::string packages = prefix_ + "/" + ORBISFOLD_PYTHON_INSTALL_DIR;
+  ASSERT_TRUE(Exists(packages + "/orbisfold/__init__.py"));
+  const ShellResult command = RunElsewhere(Quote(prefix_ + "/bin/orbisfold") + " bake " + Quote(kSample) +
+                                           " -o by_command.png --quiet --type sphere --resample bicubic");
+  ASSERT_EQ(command.exitCode, 0) << command.output;
+  const std::string script =
+      "import numpy, orbisfold\n"
+      "from PIL import Image\n"
+      "assert orbisfold.module_path().startswith(" + Quote(prefix_ + "/lib/orbisfold/") + "), orbisfold.module_path()\n"
+      "picture = numpy.asarray(Image.open(" + Quote(kSample) + "))\n"
+      "baked = orbisfold.bake(picture, type='sphere', resample='bicubic')\n"
+      "expected = numpy.asarray(Image.open('by_command.png'))\n"
+      "assert (baked == expected).all()\n"
+      "print(orbisfold.info()['name'])\n";
+  const ShellResult python = RunElsewhere("env PYTHONPATH=" + Quote(packages) + " " + Quote(ORBISFOLD_PYTHON) +
+                                          " -c " + Quote(script));
+  ASSERT_EQ(python.exitCode, 0) << python.output;
+  EXPECT_EQ(python.output, "Orbisfold...\n");
+}
+
+}  // namespace

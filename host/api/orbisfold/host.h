@@ -62,8 +62,9 @@ struct ORBISFOLD_API Image {
   static Image FromPlanes(int32_t width, int32_t height, int planes, std::vector<uint8_t> pixels);
 };
 
-// The filter's parameters. A value left unset keeps what the module holds:
-// its defaults on the first run, or what a played action set.
+// The filter's parameters. A value left unset has the module's default, as
+// for the command without the option, or what a played action set. Each
+// run starts afresh: nothing of an earlier run is carried over.
 struct ORBISFOLD_API Parameters {
   std::optional<std::string> type;      // "cylinder", "sphere" or "globe"
   std::optional<int> subdivide;         // 1 to 24

@@ -1,0 +1,259 @@
+"""Bake pictures of cylinders, cones and spheres into unwrapped textures.
+
+The bake runs the Orbisfold filter module through its host, behind the same
+shared-library boundary as the ``orbisfold`` command, so an array baked here
+holds the same bytes as the file the command writes for the same picture
+and options::
+
+    import numpy as np
+    import orbisfold
+
+    texture = orbisfold.bake(picture, type="sphere", resample="bicubic")
+
+Pictures are ``uint8`` NumPy arrays of shape (H, W) or (H, W, planes).
+"""
+
+import json
+import operator
+import os
+import tempfile
+
+import numpy as _np
+
+from . import _orbisfold
+
+__all__ = ["bake", "info", "module_path", "BakeError", "TYPES", "RESAMPLINGS", "MODES", "__version__"]
+
+__version__ = _orbisfold.__version__
+
+#: Bake types: a cylinder (a cone when ``taper`` is below 100), a sphere, a globe map.
+TYPES = ("cylinder", "sphere", "globe")
+#: Resampling modes.
+RESAMPLINGS = ("none", "bilinear", "bicubic")
+#: Image modes and their colour planes (multichannel: every plane).
+MODES = {"gray": 1, "rgb": 3, "cmyk": 4, "multichannel": None}
+
+_MAX_SIDE = 32767
+_MAX_PLANES = 64
+_DEFAULT_MEMORY = 256 << 20
+
+
+class BakeError(RuntimeError):
+    """The filter module failed. ``code`` is its result code (-128: cancelled,
+    -108: out of memory), ``result`` the code as text, e.g. ``"userCanceledErr (-128)"``."""
+
+    def __init__(self, message, code):
+        super().__init__(message)
+        self.code = code
+        self.result = _orbisfold._describe_result(code)
+
+
+def _choice(name, value, allowed):
+    if value is None:
+        return None
+    if not isinstance(value, str):
+        raise TypeError(f"orbisfold.bake: {name} must be a string, one of {', '.join(allowed)}; "
+                        f"got {type(value).__name__}")
+    if value.lower() not in allowed:
+        raise ValueError(f"orbisfold.bake: {name} {value!r} is not one of {', '.join(allowed)}")
+    return value.lower()
+
+
+def _integer(name, value, low, high):
+    if value is None:
+        return None
+    if isinstance(value, bool):
+        raise TypeError(f"orbisfold.bake: {name} must be an integer, not a bool")
+    try:
+        number = operator.index(value)
+    except TypeError:
+        raise TypeError(f"orbisfold.bake: {name} must be an integer {low} to {high}; "
+                        f"got {type(value).__name__} {value!r}") from None
+    if not low <= number <= high:
+        raise ValueError(f"orbisfold.bake: {name} is {number}; it must be {low} to {high}")
+    return number
+
+
+def _flag(name, value):
+    if value is None:
+        return None
+    if not isinstance(value, (bool, _np.bool_)):
+        raise TypeError(f"orbisfold.bake: {name} must be True or False; got {type(value).__name__}")
+    return bool(value)
+
+
+def _picture(image):
+    if not isinstance(image, _np.ndarray):
+        raise TypeError(f"orbisfold.bake: the picture must be a NumPy array, not {type(image).__name__}")
+    if image.dtype != _np.uint8:
+        raise TypeError(f"orbisfold.bake: the picture must have dtype uint8, not {image.dtype}; "
+                        "convert it first (for 0..1 floats: (a * 255).round().astype(numpy.uint8))")
+    if image.ndim == 2:
+        image = image[:, :, _np.newaxis]
+    elif image.ndim != 3:
+        raise ValueError(f"orbisfold.bake: the picture must be H x W or H x W x planes, "
+                         f"not of shape {image.shape}")
+    height, width, planes = image.shape
+    if not (1 <= height <= _MAX_SIDE and 1 <= width <= _MAX_SIDE):
+        raise ValueError(f"orbisfold.bake: the picture is {width} x {height} pixels; "
+                         f"each side must be 1 to {_MAX_SIDE}")
+    if not 1 <= planes <= _MAX_PLANES:
+        raise ValueError(f"orbisfold.bake: the picture has {planes} planes; the filter takes 1 to {_MAX_PLANES}")
+    return _np.ascontiguousarray(image)
+
+
+def _layout(planes, mode, alpha):
+    """Mode name, colour planes and transparency for a picture of `planes` planes."""
+    if mode is None:
+        # As the command reads files: 2 and 4 planes end in transparency.
+        if planes in (1, 2):
+            mode = "gray"
+        elif planes in (3, 4):
+            mode = "rgb"
+        else:
+            mode = "multichannel"
+        if alpha is None:
+            alpha = planes in (2, 4)
+    else:
+        mode = _choice("mode", mode, tuple(MODES))
+    colour = MODES[mode]
+    if colour is None:
+        transparency = bool(alpha) and planes > 1
+        return mode, planes - (1 if transparency else 0), transparency
+    if alpha is None:
+        alpha = planes == colour + 1
+    wanted = colour + (1 if alpha else 0)
+    if planes != wanted:
+        raise ValueError(f"orbisfold.bake: mode {mode!r} {'with' if alpha else 'without'} transparency "
+                         f"needs {wanted} planes; the picture has {planes}")
+    return mode, colour, bool(alpha)
+
+
+def _selection(selection, height, width):
+    if selection is None:
+        return None
+    if not isinstance(selection, _np.ndarray):
+        raise TypeError(f"orbisfold.bake: selection must be a NumPy array, not {type(selection).__name__}")
+    if selection.dtype == _np.bool_:
+        selection = selection.astype(_np.uint8)
+    if selection.dtype != _np.uint8:
+        raise TypeError(f"orbisfold.bake: selection must have dtype uint8 or bool, not {selection.dtype}")
+    if selection.ndim == 3 and selection.shape[2] == 1:
+        selection = selection[:, :, 0]
+    if selection.shape != (height, width):
+        raise ValueError(f"orbisfold.bake: selection has shape {selection.shape}; "
+                         f"the picture needs ({height}, {width})")
+    if not selection.any():
+        raise ValueError("orbisfold.bake: the selection selects no pixel")
+    return _np.ascontiguousarray(selection)
+
+
+def _background(background, colour_planes, transparency):
+    if background is None:
+        return None
+    values = [background] if isinstance(background, (int, _np.integer)) else list(background)
+    allowed = {colour_planes, colour_planes + (1 if transparency else 0)}
+    if len(values) not in allowed or len(values) > 4:
+        raise ValueError(f"orbisfold.bake: background has {len(values)} values; the picture has "
+                         f"{colour_planes} colour plane{'s' if colour_planes != 1 else ''}")
+    checked = []
+    for value in values:
+        number = _integer("a background value", value, 0, 255)
+        checked.append(number)
+    return checked
+
+
+def bake(image, type=None, resample=None, taper=None, subdivide=None, wrap=None, template=None,
+         selection=None, background=None, entire_image=None, mode=None, alpha=None, play=None,
+         record=None, memory=_DEFAULT_MEMORY, cancel=None):
+    """Bake a picture into the unwrapped texture of a cylinder, cone or sphere.
+
+    image:        uint8 array, H x W or H x W x planes (1 to 64 planes). Not changed.
+    type:         "cylinder", "sphere" or "globe".
+    resample:     "none", "bilinear" or "bicubic".
+    taper:        taper ratio of the cylinder in percent, 0 to 100; below 100 bakes a cone.
+    subdivide:    segments across the width of the texture, 1 to 24.
+    wrap:         resampling wraps around the left and right border.
+    template:     produce the template image (where the bake reads the picture).
+    selection:    uint8 or bool array H x W, nonzero selected; only the selection is filtered
+                  unless entire_image is True.
+    background:   fill colour in the picture's colour planes (a sequence, or one gray value);
+                  white (no ink for CMYK) when None.
+    entire_image: filter the entire picture, not only the selection.
+    mode:         "gray", "rgb", "cmyk" or "multichannel"; None: from the planes as the
+                  command reads files (1 gray, 2 gray + transparency, 3 RGB, 4 RGB +
+                  transparency, more multichannel).
+    alpha:        whether the last plane is transparency; None: as for mode.
+    play:         an action file (written by ``orbisfold bake --record`` or ``record``) whose
+                  parameters are played first; the parameters given here override it.
+    record:       an action file to write the run's parameters to.
+    memory:       the memory budget offered to the filter, in bytes.
+    cancel:       a function polled during the bake; when it returns True the bake stops.
+
+    A parameter left None has the command's default, as ``orbisfold bake`` without the
+    option. Returns a new uint8 array of the picture's shape.
+
+    Raises TypeError or ValueError for a wrong argument, BakeError (with the module's
+    result code) when the filter fails or is cancelled, and KeyboardInterrupt when Ctrl-C
+    is pressed during the bake: the bake is then cancelled and nothing is returned or
+    recorded. The GIL is released while the module runs, so other threads go on.
+    """
+    original_ndim = image.ndim if isinstance(image, _np.ndarray) else None
+    pixels = _picture(image)
+    height, width, planes = pixels.shape
+    mode_name, colour_planes, transparency = _layout(planes, mode, alpha)
+    parameters = _orbisfold._Parameters()
+    parameters.type = _choice("type", type, TYPES)
+    parameters.resample = _choice("resample", resample, RESAMPLINGS)
+    parameters.taper = _integer("taper", taper, 0, 100)
+    parameters.subdivide = _integer("subdivide", subdivide, 1, 24)
+    parameters.wrap = _flag("wrap", wrap)
+    parameters.make_template = _flag("template", template)
+    parameters.entire_image = _flag("entire_image", entire_image)
+    mask = _selection(selection, height, width)
+    fill = _background(background, colour_planes, transparency)
+    budget = _integer("memory", memory, 1, 2**31 - 1)
+    if cancel is not None and not callable(cancel):
+        raise TypeError("orbisfold.bake: cancel must be a function that returns True to stop")
+    play_path = os.fspath(play) if play is not None else None
+
+    result, code, message, recorded = _orbisfold._bake(
+        pixels, mode_name, colour_planes, transparency, mask, fill, parameters, play_path, budget, cancel)
+    if result is None:
+        if code == 0:
+            raise ValueError(f"orbisfold.bake: {message}")
+        raise BakeError(f"orbisfold.bake: {message}", code)
+    if record is not None:
+        if recorded is None:
+            raise BakeError("orbisfold.bake: the filter handed back no parameters to record", 0)
+        _write_action(os.fspath(record), recorded)
+    if original_ndim == 2:
+        result = result[:, :, 0]
+    return result
+
+
+def _write_action(path, text):
+    """Writes an action file whole: a temporary file beside it, renamed over it."""
+    folder = os.path.dirname(os.path.abspath(path))
+    handle, temporary = tempfile.mkstemp(prefix=".orbisfold-", suffix=".json", dir=folder)
+    try:
+        with os.fdopen(handle, "w", encoding="utf-8") as out:
+            out.write(text)
+            out.flush()
+            os.fsync(out.fileno())
+        os.replace(temporary, path)
+    except BaseException:
+        os.unlink(temporary)
+        raise
+
+
+def info():
+    """What the filter module declares about itself, as ``orbisfold info --json`` prints it:
+    its menu name and category, entry point, supported modes, filter cases, and its
+    scripting event with the parameters (names, keys, types and enumerated values)."""
+    return json.loads(_orbisfold._info_json())
+
+
+def module_path():
+    """The filter module this package runs (installed beside its host library)."""
+    return _orbisfold._module_path()

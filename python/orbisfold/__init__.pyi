@@ -1,0 +1,42 @@
+import os
+from typing import Any, Callable, Dict, Literal, Optional, Sequence, Tuple, Union
+
+import numpy as np
+import numpy.typing as npt
+
+__version__: str
+
+BakeType = Literal["cylinder", "sphere", "globe"]
+Resampling = Literal["none", "bilinear", "bicubic"]
+ImageMode = Literal["gray", "rgb", "cmyk", "multichannel"]
+
+TYPES: Tuple[str, ...]
+RESAMPLINGS: Tuple[str, ...]
+MODES: Dict[str, Optional[int]]
+
+class BakeError(RuntimeError):
+    code: int
+    result: str
+    def __init__(self, message: str, code: int) -> None: ...
+
+def bake(
+    image: npt.NDArray[np.uint8],
+    type: Optional[BakeType] = ...,
+    resample: Optional[Resampling] = ...,
+    taper: Optional[int] = ...,
+    subdivide: Optional[int] = ...,
+    wrap: Optional[bool] = ...,
+    template: Optional[bool] = ...,
+    selection: Optional[Union[npt.NDArray[np.uint8], npt.NDArray[np.bool_]]] = ...,
+    background: Optional[Union[int, Sequence[int]]] = ...,
+    entire_image: Optional[bool] = ...,
+    mode: Optional[ImageMode] = ...,
+    alpha: Optional[bool] = ...,
+    play: Optional[Union[str, os.PathLike[str]]] = ...,
+    record: Optional[Union[str, os.PathLike[str]]] = ...,
+    memory: int = ...,
+    cancel: Optional[Callable[[], bool]] = ...,
+) -> npt.NDArray[np.uint8]: ...
+
+def info() -> Dict[str, Any]: ...
+def module_path() -> str: ...

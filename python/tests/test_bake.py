@@ -1,0 +1,217 @@
+"""orbisfold.bake on NumPy arrays: the bytes of the command, clear errors,
+cancelling, and other threads running while a bake runs."""
+import _thread
+import json
+import threading
+import time
+
+import numpy as np
+import pytest
+from PIL import Image
+
+import orbisfold
+from conftest import pattern
+
+PIL_MODES = {1: "L", 2: "LA", 3: "RGB", 4: "RGBA"}
+
+# Each case: planes of the picture, keyword arguments of bake, the command's
+# options for the same run.
+SAME_AS_COMMAND = [
+    pytest.param(3, {}, [], id="defaults"),
+    pytest.param(3, {"type": "cylinder", "taper": 0, "subdivide": 3, "resample": "bilinear", "wrap": True},
+                 ["--type", "cylinder", "--taper", "0", "--subdivide", "3", "--resample", "bilinear", "--wrap"],
+                 id="cylinder-bilinear-wrap"),
+    pytest.param(3, {"type": "cylinder", "taper": 40, "resample": "bicubic"},
+                 ["--type", "cylinder", "--taper", "40", "--resample", "bicubic"], id="cone-bicubic"),
+    pytest.param(4, {"type": "sphere", "resample": "bicubic"}, ["--type", "sphere", "--resample", "bicubic"],
+                 id="sphere-rgba"),
+    pytest.param(1, {"type": "sphere", "resample": "none", "subdivide": 2},
+                 ["--type", "sphere", "--resample", "none", "--subdivide", "2"], id="sphere-gray"),
+    pytest.param(2, {"type": "globe", "resample": "bilinear", "wrap": True},
+                 ["--type", "globe", "--resample", "bilinear", "--wrap"], id="globe-gray-alpha"),
+    pytest.param(3, {"type": "globe", "template": True}, ["--type", "globe", "--template"], id="globe-template"),
+    pytest.param(3, {"type": "cylinder", "taper": 60, "template": True, "background": (10, 20, 30)},
+                 ["--type", "cylinder", "--taper", "60", "--template", "--background", "10,20,30"],
+                 id="cone-template-background"),
+]
+
+
+@pytest.mark.parametrize("planes, arguments, options", SAME_AS_COMMAND)
+def test_same_bytes_as_the_command(run_command, tmp_path, planes, arguments, options):
+    picture = pattern(37, 53, planes)
+    Image.fromarray(picture if planes > 1 else picture[:, :, 0], PIL_MODES[planes]).save(tmp_path / "in.png")
+    done = run_command("bake", "in.png", "-o", "out.png", "--quiet", *options)
+    assert done.returncode == 0, done.stderr.decode()
+    expected = np.asarray(Image.open(tmp_path / "out.png"))
+    if expected.ndim == 2:
+        expected = expected[:, :, np.newaxis]
+    before = picture.copy()
+    baked = orbisfold.bake(picture, **arguments)
+    assert baked.dtype == np.uint8 and baked.shape == picture.shape
+    np.testing.assert_array_equal(baked, expected)
+    np.testing.assert_array_equal(picture, before)  # the input is not touched
+
+
+def test_selection_and_entire_image_as_the_command(run_command, tmp_path):
+    picture = pattern(40, 48, 3)
+    mask = np.zeros((40, 48), np.uint8)
+    mask[5:30, 10:40] = 255
+    Image.fromarray(picture, "RGB").save(tmp_path / "in.png")
+    Image.fromarray(mask, "L").save(tmp_path / "mask.png")
+    for extra, options in [({}, []), ({"entire_image": True}, ["--entire-image"])]:
+        done = run_command("bake", "in.png", "-o", "out.png", "--force", "--quiet", "--type", "sphere",
+                           "--selection", "mask.png", *options)
+        assert done.returncode == 0, done.stderr.decode()
+        expected = np.asarray(Image.open(tmp_path / "out.png"))
+        np.testing.assert_array_equal(orbisfold.bake(picture, type="sphere", selection=mask, **extra), expected)
+        np.testing.assert_array_equal(
+            orbisfold.bake(picture, type="sphere", selection=mask.astype(bool), **extra), expected)
+
+
+def test_two_dimensional_picture_stays_two_dimensional():
+    gray = pattern(20, 30, 1)[:, :, 0]
+    baked = orbisfold.bake(gray, type="sphere")
+    assert baked.shape == gray.shape
+    np.testing.assert_array_equal(baked, orbisfold.bake(gray[:, :, np.newaxis], type="sphere")[:, :, 0])
+
+
+def test_non_contiguous_array_is_baked_as_its_values():
+    wide = pattern(30, 80, 3)
+    view = wide[:, ::2]
+    np.testing.assert_array_equal(orbisfold.bake(view, type="globe"),
+                                  orbisfold.bake(np.ascontiguousarray(view), type="globe"))
+
+
+def test_record_and_play(run_command, tmp_path):
+    picture = pattern(32, 32, 3)
+    first = orbisfold.bake(picture, type="cylinder", taper=30, subdivide=2, resample="bilinear",
+                           record=tmp_path / "run.json")
+    action = json.loads((tmp_path / "run.json").read_text())
+    assert action["format"] == "orbisfold action"
+    np.testing.assert_array_equal(orbisfold.bake(picture, play=tmp_path / "run.json"), first)
+    # The command plays what Python recorded.
+    Image.fromarray(picture, "RGB").save(tmp_path / "in.png")
+    done = run_command("bake", "in.png", "-o", "out.png", "--quiet", "--play", "run.json")
+    assert done.returncode == 0, done.stderr.decode()
+    np.testing.assert_array_equal(np.asarray(Image.open(tmp_path / "out.png")), first)
+
+
+BAD_ARGUMENTS = [
+    pytest.param(np.zeros((8, 8, 3), np.float64), {}, TypeError, "dtype uint8, not float64", id="float"),
+    pytest.param(np.zeros((8, 8, 3), np.uint16), {}, TypeError, "not uint16", id="uint16"),
+    pytest.param([[1, 2], [3, 4]], {}, TypeError, "NumPy array, not list", id="list"),
+    pytest.param(np.zeros((2, 8, 8, 3), np.uint8), {}, ValueError, "of shape (2, 8, 8, 3)", id="4d"),
+    pytest.param(np.zeros((0, 8, 3), np.uint8), {}, ValueError, "8 x 0 pixels", id="empty"),
+    pytest.param(np.zeros((8, 8, 65), np.uint8), {}, ValueError, "65 planes", id="planes"),
+    pytest.param(np.zeros((8, 8, 3), np.uint8), {"type": "cone"}, ValueError, "'cone' is not one of", id="type"),
+    pytest.param(np.zeros((8, 8, 3), np.uint8), {"type": 1}, TypeError, "type must be a string", id="type-int"),
+    pytest.param(np.zeros((8, 8, 3), np.uint8), {"resample": "cubic"}, ValueError, "none, bilinear, bicubic",
+                 id="resample"),
+    pytest.param(np.zeros((8, 8, 3), np.uint8), {"taper": 101}, ValueError, "taper is 101", id="taper-high"),
+    pytest.param(np.zeros((8, 8, 3), np.uint8), {"taper": -1}, ValueError, "taper is -1", id="taper-low"),
+    pytest.param(np.zeros((8, 8, 3), np.uint8), {"taper": 1.5}, TypeError, "taper must be an integer",
+                 id="taper-float"),
+    pytest.param(np.zeros((8, 8, 3), np.uint8), {"subdivide": 0}, ValueError, "subdivide is 0", id="subdivide"),
+    pytest.param(np.zeros((8, 8, 3), np.uint8), {"subdivide": 25}, ValueError, "1 to 24", id="subdivide-high"),
+    pytest.param(np.zeros((8, 8, 3), np.uint8), {"wrap": "yes"}, TypeError, "wrap must be True or False",
+                 id="wrap"),
+    pytest.param(np.zeros((8, 8, 3), np.uint8), {"selection": np.ones((8, 9), np.uint8)}, ValueError,
+                 "needs (8, 8)", id="selection-shape"),
+    pytest.param(np.zeros((8, 8, 3), np.uint8), {"selection": np.ones((8, 8), np.float32)}, TypeError,
+                 "uint8 or bool", id="selection-dtype"),
+    pytest.param(np.zeros((8, 8, 3), np.uint8), {"selection": np.zeros((8, 8), np.uint8)}, ValueError,
+                 "selects no pixel", id="selection-empty"),
+    pytest.param(np.zeros((8, 8, 3), np.uint8), {"background": (1, 2)}, ValueError, "3 colour planes",
+                 id="background-count"),
+    pytest.param(np.zeros((8, 8, 3), np.uint8), {"background": (1, 2, 300)}, ValueError, "it must be 0 to 255",
+                 id="background-range"),
+    pytest.param(np.zeros((8, 8, 3), np.uint8), {"mode": "cmyk"}, ValueError, "needs 4 planes", id="mode"),
+    pytest.param(np.zeros((8, 8, 3), np.uint8), {"play": "/nonexistent/run.json"}, ValueError, "run.json",
+                 id="play-missing"),
+]
+
+
+@pytest.mark.parametrize("image, arguments, error, text", BAD_ARGUMENTS)
+def test_wrong_arguments_raise_clear_errors(image, arguments, error, text):
+    with pytest.raises(error) as raised:
+        orbisfold.bake(image, **arguments)
+    assert text in str(raised.value)
+
+
+def test_failure_carries_the_module_result_code():
+    picture = pattern(64, 64, 3)
+    with pytest.raises(orbisfold.BakeError) as raised:
+        orbisfold.bake(picture, type="sphere", cancel=lambda: True)
+    assert raised.value.code == -128
+    assert raised.value.result == "userCanceledErr (-128)"
+    assert "userCanceledErr" in str(raised.value)
+
+
+def big_picture():
+    return np.random.default_rng(7).integers(0, 256, (3000, 3000, 3), dtype=np.uint8)
+
+
+def test_keyboard_interrupt_cancels_the_bake_and_leaves_nothing_half_done():
+    picture = big_picture()
+    before = picture.copy()
+    timer = threading.Timer(0.1, _thread.interrupt_main)
+    started = time.monotonic()
+    timer.start()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            orbisfold.bake(picture, type="sphere", resample="bicubic", record="/nonexistent/never.json")
+    finally:
+        timer.cancel()
+    # The cancel came within the poll interval, not after the whole bake.
+    assert time.monotonic() - started < 1.0
+    np.testing.assert_array_equal(picture, before)
+    # The module is left in order: the next bake gives what a first one gives.
+    small = pattern(30, 40, 3)
+    expected = orbisfold.bake(small, type="globe", resample="bilinear")
+    np.testing.assert_array_equal(orbisfold.bake(small, type="globe", resample="bilinear"), expected)
+
+
+def test_other_threads_run_while_a_bake_runs():
+    picture = big_picture()
+    ticks = 0
+    stop = threading.Event()
+
+    def count():
+        nonlocal ticks
+        while not stop.is_set():
+            ticks += 1
+
+    counter = threading.Thread(target=count)
+    counter.start()
+    try:
+        time.sleep(0.01)
+        at_start = ticks
+        started = time.monotonic()
+        orbisfold.bake(picture, type="sphere", resample="bicubic")
+        elapsed = time.monotonic() - started
+        during = ticks - at_start
+    finally:
+        stop.set()
+        counter.join()
+    assert elapsed > 0.05
+    # With the GIL held the counter could not move at all during the bake.
+    assert during > 10000, f"{during} ticks in {elapsed:.3f} s"
+
+
+def test_info_tells_what_the_module_declares():
+    declared = orbisfold.info()
+    assert declared["name"] == "Orbisfold..."
+    assert declared["category"] == "Map"
+    names = [parameter["name"] for parameter in declared["event"]["parameters"]]
+    assert "taperratio" in names and "primtype" in names
+    primtype = declared["event"]["parameters"][names.index("primtype")]
+    assert [e["name"] for e in primtype["enumerators"]] == list(orbisfold.TYPES)
+    assert orbisfold.module_path().endswith("orbisfold.so")
+
+
+def test_docstrings_and_type_hints_are_present():
+    assert "uint8" in orbisfold.bake.__doc__ and "KeyboardInterrupt" in orbisfold.bake.__doc__
+    assert orbisfold.info.__doc__
+    import importlib.resources
+    files = importlib.resources.files("orbisfold")
+    assert (files / "__init__.pyi").is_file() and (files / "py.typed").is_file()
