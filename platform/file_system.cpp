@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/file_system_path.h"
 #include "platform/standin.h"
 
 extern char** environ;
@@ -54,13 +55,6 @@ DWORD ErrorFromErrno(int error) {
 BOOL FailWith(DWORD error) {
   gLastError = error;
   return FALSE;
-}
-
-std::string FileSystemPath(LPCSTR path) {
-  std::string result(path);
-  for (char& c : result)
-    if (c == '\\') c = '/';
-  return result;
 }
 
 bool EqualIgnoringCase(const char* a, size_t aLength, const char* b, size_t bLength) {

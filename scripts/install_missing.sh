@@ -5,6 +5,8 @@ orbisfold_packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark
                     zlib1g-dev libdeflate-dev
                     help2man dpkg-dev file pybind11-dev python3-dev python3-numpy python3-pytest
                     python3-pil)
+# PE files with version resources, and a second reader of them, for the tests.
+orbisfold_packages+=(python3-distlib icoutils)
 
 install_missing_packages() {
   local missing=()
