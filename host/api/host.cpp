@@ -18,6 +18,7 @@
 #include "host/loading/plugin_info.h"
 #include "host/run/filter_run.h"
 #include "host/scripting/action_file.h"
+#include "host/scripting/command_defaults.h"
 #include "host/scripting/descriptor_json.h"
 #include "host/scripting/four_char_code.h"
 #include "plugin/bake_parameters.h"
@@ -66,9 +67,15 @@ std::string Names(const std::map<std::string, uint32_t>& names) {
 
 bool ChoicesOf(const Parameters& p, ParameterChoices* c, std::string* error) {
   if (p.type) {
-    auto found = kPrimTypes.find(*p.type);
+    // A cone is a cylinder with a taper, which must then be given.
+    const bool cone = *p.type == "cone";
+    auto found = kPrimTypes.find(cone ? "cylinder" : *p.type);
     if (found == kPrimTypes.end()) {
-      *error = "type '" + *p.type + "' is not one of " + Names(kPrimTypes);
+      *error = "type '" + *p.type + "' is not one of cone, " + Names(kPrimTypes);
+      return false;
+    }
+    if (cone && !p.taper) {
+      *error = "type 'cone' needs the taper (0 to 100)";
       return false;
     }
     c->primType = found->second;
@@ -285,6 +292,8 @@ RunOutcome Module::Run(Image& image, const RunSettings& settings) {
   Descriptor descriptor;
   if (settings.play) descriptor = settings.play->data().descriptor;
   ApplyChoices(choices, &descriptor);
+  // The command's defaults fill only what nobody set.
+  FillCommandDefaults(&descriptor);
 
   bool cancelSeen = false;
   RunOptions run;

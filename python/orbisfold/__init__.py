@@ -26,8 +26,9 @@ __all__ = ["bake", "info", "module_path", "BakeError", "TYPES", "RESAMPLINGS", "
 
 __version__ = _orbisfold.__version__
 
-#: Bake types: a cylinder (a cone when ``taper`` is below 100), a sphere, a globe map.
-TYPES = ("cylinder", "sphere", "globe")
+#: Bake types: a straight cylinder, a cone (a cylinder with a taper, which must be
+#: given), a sphere, a globe map.
+TYPES = ("cylinder", "cone", "sphere", "globe")
 #: Resampling modes.
 RESAMPLINGS = ("none", "bilinear", "bicubic")
 #: Image modes and their colour planes (multichannel: every plane).
@@ -169,9 +170,10 @@ def bake(image, type=None, resample=None, taper=None, subdivide=None, wrap=None,
     """Bake a picture into the unwrapped texture of a cylinder, cone or sphere.
 
     image:        uint8 array, H x W or H x W x planes (1 to 64 planes). Not changed.
-    type:         "cylinder", "sphere" or "globe".
+    type:         "cylinder" (straight), "cone" (give taper as well), "sphere" or "globe".
     resample:     "none", "bilinear" or "bicubic".
-    taper:        taper ratio of the cylinder in percent, 0 to 100; below 100 bakes a cone.
+    taper:        taper in percent, 0 to 100: 0 a straight cylinder, 100 a cone with its apex
+                  at the top.
     subdivide:    segments across the width of the texture, 1 to 24.
     wrap:         resampling wraps around the left and right border.
     template:     produce the template image (where the bake reads the picture).
@@ -191,7 +193,8 @@ def bake(image, type=None, resample=None, taper=None, subdivide=None, wrap=None,
     cancel:       a function polled during the bake; when it returns True the bake stops.
 
     A parameter left None has the command's default, as ``orbisfold bake`` without the
-    option. Returns a new uint8 array of the picture's shape.
+    option: a straight cylinder (taper 0) of one segment, no resampling, no wrap, no
+    template, only the selection filtered. Returns a new uint8 array of the picture's shape.
 
     Raises TypeError or ValueError for a wrong argument, BakeError (with the module's
     result code) when the filter fails or is cancelled, and KeyboardInterrupt when Ctrl-C
@@ -204,6 +207,8 @@ def bake(image, type=None, resample=None, taper=None, subdivide=None, wrap=None,
     mode_name, colour_planes, transparency = _layout(planes, mode, alpha)
     parameters = _orbisfold._Parameters()
     parameters.type = _choice("type", type, TYPES)
+    if parameters.type == "cone" and taper is None:
+        raise ValueError("orbisfold.bake: type 'cone' needs the taper: give taper=0 to 100")
     parameters.resample = _choice("resample", resample, RESAMPLINGS)
     parameters.taper = _integer("taper", taper, 0, 100)
     parameters.subdivide = _integer("subdivide", subdivide, 1, 24)

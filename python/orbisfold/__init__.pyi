@@ -6,7 +6,7 @@ import numpy.typing as npt
 
 __version__: str
 
-BakeType = Literal["cylinder", "sphere", "globe"]
+BakeType = Literal["cylinder", "cone", "sphere", "globe"]
 Resampling = Literal["none", "bilinear", "bicubic"]
 ImageMode = Literal["gray", "rgb", "cmyk", "multichannel"]
 

@@ -21,8 +21,9 @@ SAME_AS_COMMAND = [
     pytest.param(3, {"type": "cylinder", "taper": 0, "subdivide": 3, "resample": "bilinear", "wrap": True},
                  ["--type", "cylinder", "--taper", "0", "--subdivide", "3", "--resample", "bilinear", "--wrap"],
                  id="cylinder-bilinear-wrap"),
-    pytest.param(3, {"type": "cylinder", "taper": 40, "resample": "bicubic"},
-                 ["--type", "cylinder", "--taper", "40", "--resample", "bicubic"], id="cone-bicubic"),
+    pytest.param(3, {"type": "cone", "taper": 40, "resample": "bicubic"},
+                 ["--type", "cone", "--taper", "40", "--resample", "bicubic"], id="cone-bicubic"),
+    pytest.param(3, {"taper": 100}, ["--taper", "100"], id="cylinder-full-taper"),
     pytest.param(4, {"type": "sphere", "resample": "bicubic"}, ["--type", "sphere", "--resample", "bicubic"],
                  id="sphere-rgba"),
     pytest.param(1, {"type": "sphere", "resample": "none", "subdivide": 2},
@@ -103,7 +104,8 @@ BAD_ARGUMENTS = [
     pytest.param(np.zeros((2, 8, 8, 3), np.uint8), {}, ValueError, "of shape (2, 8, 8, 3)", id="4d"),
     pytest.param(np.zeros((0, 8, 3), np.uint8), {}, ValueError, "8 x 0 pixels", id="empty"),
     pytest.param(np.zeros((8, 8, 65), np.uint8), {}, ValueError, "65 planes", id="planes"),
-    pytest.param(np.zeros((8, 8, 3), np.uint8), {"type": "cone"}, ValueError, "'cone' is not one of", id="type"),
+    pytest.param(np.zeros((8, 8, 3), np.uint8), {"type": "cube"}, ValueError, "'cube' is not one of", id="type"),
+    pytest.param(np.zeros((8, 8, 3), np.uint8), {"type": "cone"}, ValueError, "needs the taper", id="cone"),
     pytest.param(np.zeros((8, 8, 3), np.uint8), {"type": 1}, TypeError, "type must be a string", id="type-int"),
     pytest.param(np.zeros((8, 8, 3), np.uint8), {"resample": "cubic"}, ValueError, "none, bilinear, bicubic",
                  id="resample"),
@@ -205,7 +207,7 @@ def test_info_tells_what_the_module_declares():
     names = [parameter["name"] for parameter in declared["event"]["parameters"]]
     assert "taperratio" in names and "primtype" in names
     primtype = declared["event"]["parameters"][names.index("primtype")]
-    assert [e["name"] for e in primtype["enumerators"]] == list(orbisfold.TYPES)
+    assert [e["name"] for e in primtype["enumerators"]] == [t for t in orbisfold.TYPES if t != "cone"]
     assert orbisfold.module_path().endswith("orbisfold.so")
 
 

@@ -62,11 +62,12 @@ struct ORBISFOLD_API Image {
   static Image FromPlanes(int32_t width, int32_t height, int planes, std::vector<uint8_t> pixels);
 };
 
-// The filter's parameters. A value left unset has the module's default, as
-// for the command without the option, or what a played action set. Each
-// run starts afresh: nothing of an earlier run is carried over.
+// The filter's parameters. A value left unset has the command's default
+// (a straight cylinder of one segment, no resampling, no wrap, no
+// template), or what a played action set. Each run starts afresh: nothing
+// of an earlier run is carried over.
 struct ORBISFOLD_API Parameters {
-  std::optional<std::string> type;      // "cylinder", "sphere" or "globe"
+  std::optional<std::string> type;      // "cylinder", "cone" (needs taper), "sphere" or "globe"
   std::optional<int> subdivide;         // 1 to 24
   std::optional<int> taper;             // 0 to 100
   std::optional<std::string> resample;  // "none", "bilinear" or "bicubic"
