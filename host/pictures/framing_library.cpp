@@ -59,16 +59,28 @@ bool CornerColour(const OIIO::ImageBuf& image, int colourPlanes, float tolerance
     means.emplace_back(stats.avg.begin(), stats.avg.begin() + colourPlanes);
   }
   colour->assign(size_t(colourPlanes), 0.0f);
-  for (int p = 0; p < colourPlanes; ++p) {
-    float low = means[0][p], high = means[0][p];
-    for (const auto& mean : means) {
-      low = std::min(low, mean[p]);
-      high = std::max(high, mean[p]);
-      (*colour)[p] += mean[p] / 4.0f;
-    }
-    if (high - low > tolerance) return false;
-  }
+  for (int p = 0; p < colourPlanes; ++p)
+    for (const auto& mean : means) (*colour)[p] += mean[p] / 4.0f;
+  // Every corner within the tolerance of their mean colour.
+  for (int p = 0; p < colourPlanes; ++p)
+    for (const auto& mean : means)
+      if (std::fabs(mean[p] - (*colour)[p]) > tolerance) return false;
   return true;
+}
+
+// EXIF orientation 5 is the transpose (stored row 0 is the visual left
+// side, stored column 0 the visual top) and 7 the transverse. Some
+// releases of the library turn 5 and 7 the other way; a 2 x 1 probe tells
+// which kind is loaded, so every release gives the upright picture.
+bool LibrarySwapsFiveAndSeven() {
+  const uint8_t stored[] = {10, 20};
+  OIIO::ImageBuf probe(OIIO::ImageSpec(2, 1, 1, OIIO::TypeDesc::UINT8), const_cast<uint8_t*>(stored));
+  probe.specmod().attribute("Orientation", 5);
+  const OIIO::ImageBuf turned = OIIO::ImageBufAlgo::reorient(probe);
+  uint8_t top = 0;
+  turned.get_pixels(OIIO::ROI(0, 1, 0, 1, 0, 1, 0, 1), OIIO::TypeDesc::UINT8, &top);
+  // The transpose puts the stored first pixel at the visual top.
+  return top != 10;
 }
 
 std::string PercentText(double percent) {
@@ -83,6 +95,8 @@ namespace library_pictures {
 
 bool ReorientPixels(int orientation, Document* document, std::string* error) {
   if (orientation < 2 || orientation > 8) return true;
+  static const bool swapsFiveAndSeven = LibrarySwapsFiveAndSeven();
+  if (swapsFiveAndSeven && (orientation == 5 || orientation == 7)) orientation = 12 - orientation;
   OIIO::ImageBuf stored = WrapPixels(*document);
   stored.specmod().attribute("Orientation", orientation);
   const OIIO::ImageBuf upright = OIIO::ImageBufAlgo::reorient(stored);
