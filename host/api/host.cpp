@@ -21,7 +21,6 @@
 #include "host/scripting/command_defaults.h"
 #include "host/scripting/descriptor_json.h"
 #include "host/scripting/four_char_code.h"
-#include "plugin/bake_parameters.h"
 
 #ifndef ORBISFOLD_VERSION
 #define ORBISFOLD_VERSION "0"
@@ -49,9 +48,9 @@ constexpr int32_t kMaxSide = 32767;
 constexpr int kMaxPlanes = 64;
 
 const std::map<std::string, uint32_t> kPrimTypes = {
-    {"cylinder", primtypeCylinder}, {"sphere", primtypeSphere}, {"globe", primtypeGlobe}};
+    {"cylinder", kPrimTypeCylinder}, {"sphere", kPrimTypeSphere}, {"globe", kPrimTypeGlobe}};
 const std::map<std::string, uint32_t> kResamplings = {
-    {"none", interpolationNone}, {"bilinear", interpolationBilinear}, {"bicubic", interpolationBicubic}};
+    {"none", kResampleNone}, {"bilinear", kResampleBilinear}, {"bicubic", kResampleBicubic}};
 
 // The module keeps process-wide state: one run at a time.
 std::mutex& RunLock() {

@@ -27,7 +27,6 @@
 #include "host/scripting/command_defaults.h"
 #include "host/scripting/parameter_names.h"
 #include "host/loading/plugin_info.h"
-#include "plugin/bake_parameters.h"
 
 namespace {
 
@@ -36,9 +35,9 @@ namespace {
 constexpr int kMaxDefaultJobs = 8;
 
 const std::map<std::string, uint32_t> kPrimTypes = {
-    {"cylinder", primtypeCylinder}, {"sphere", primtypeSphere}, {"globe", primtypeGlobe}};
+    {"cylinder", kPrimTypeCylinder}, {"sphere", kPrimTypeSphere}, {"globe", kPrimTypeGlobe}};
 const std::map<std::string, uint32_t> kResamplings = {
-    {"none", interpolationNone}, {"bilinear", interpolationBilinear}, {"bicubic", interpolationBicubic}};
+    {"none", kResampleNone}, {"bilinear", kResampleBilinear}, {"bicubic", kResampleBicubic}};
 const std::map<std::string, HostPersonality> kHosts = {
     {"full", HostPersonality::Full}, {"basic", HostPersonality::Basic}, {"gimp", HostPersonality::Gimp}};
 
@@ -228,7 +227,7 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
   if (options.framing.worldMap) {
     const DescriptorItem* type = FindItem(descriptor, kKeyPrimType);
     const DescriptorItem* makeTemplate = FindItem(descriptor, kKeyMakeTemplate);
-    if (!type || type->enumValue != primtypeSphere || (makeTemplate && makeTemplate->boolean)) {
+    if (!type || type->enumValue != kPrimTypeSphere || (makeTemplate && makeTemplate->boolean)) {
       PrintError("--world-map places the texture of a sphere: bake with --type sphere and without --template");
       return kExitUsage;
     }
@@ -406,7 +405,7 @@ CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
           "--type",
           [o](const std::string& v) {
             o->cone = Lower(v) == "cone";
-            o->choices.primType = o->cone ? primtypeCylinder : kPrimTypes.at(Lower(v));
+            o->choices.primType = o->cone ? kPrimTypeCylinder : kPrimTypes.at(Lower(v));
           },
           "Bake type: cylinder (straight), cone (a cylinder with a taper: give --taper or "
           "--top-ratio), sphere or globe [cylinder]")

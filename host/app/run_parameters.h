@@ -9,7 +9,8 @@
 
 #include "host/scripting/descriptor.h"
 
-// Keys and enumeration types of the module's scripting parameters.
+// Keys and enumeration types of the module's scripting parameters, as its
+// terminology declares them (a test reads them back from the built module).
 enum : DescriptorKeyID {
   kKeyPrimType = FourCharCode("priM"),
   kKeySubdivide = FourCharCode("subD"),
@@ -22,6 +23,15 @@ enum : DescriptorKeyID {
 enum : DescriptorEnumTypeID {
   kEnumPrimType = FourCharCode("mooD"),
   kEnumInterpolation = FourCharCode("mooI"),
+};
+// Their enumerators: the bake types and the resampling modes.
+enum : DescriptorEnumID {
+  kPrimTypeCylinder = FourCharCode("moD0"),
+  kPrimTypeSphere = FourCharCode("moD1"),
+  kPrimTypeGlobe = FourCharCode("moD2"),
+  kResampleNone = FourCharCode("moI0"),
+  kResampleBilinear = FourCharCode("moI1"),
+  kResampleBicubic = FourCharCode("moI2"),
 };
 
 struct ParameterChoices {
