@@ -47,3 +47,48 @@ STANDIN_API void StandinFailNextAllocations(int count);
 STANDIN_API void StandinFailAllocationsAfter(int skip, int count);
 // Global memory blocks currently allocated (for leak tests).
 STANDIN_API size_t StandinLiveGlobalBlocks();
+
+// ---------------------------------------------------------------------------
+// The user in front of a dialog.
+//
+// Without a driver no dialog can be created, as on a system without a
+// display: DialogBoxParamA returns -1 at once. With one, the modal loop of
+// DialogBoxParamA paints what is due and then calls `step` whenever the
+// dialog waits for input; `step` performs one action with the Standin*
+// input calls below (or reads the dialog's state) and returns nonzero to go
+// on, 0 when it has nothing more to do. A dialog still open then is
+// cancelled as by the Escape key. `closing`, when set, is called once the
+// dialog has ended, after a last paint, while it can still be read and
+// pictured.
+struct StandinDialogDriver {
+  // Called once the dialog is built, before its procedure sees
+  // WM_INITDIALOG; may be null.
+  void (*opening)(void* context, HWND dialog);
+  int (*step)(void* context, HWND dialog);
+  void (*closing)(void* context, HWND dialog, INT_PTR result);
+  void* context;
+};
+STANDIN_API void StandinSetDialogDriver(const StandinDialogDriver* driver);  // null: none
+
+// A mouse click on an item: the focus moves to it first, as the button
+// goes down; the click counts only if the item still has the focus when it
+// comes up (a notification in between may have moved the focus away).
+STANDIN_API void StandinClickItem(HWND dialog, int item);
+// A key press with the focus where it is: VK_TAB, VK_RETURN, VK_ESCAPE,
+// VK_BACK, VK_DELETE.
+STANDIN_API void StandinPressKey(HWND dialog, UINT virtualKey);
+// A typed character, delivered to the focused edit field.
+STANDIN_API void StandinTypeChar(HWND dialog, char character);
+// Saves the dialog as it looks now (frame, caption, items, what the dialog
+// painted) as a PNG file. False, with a reason in `error` (may be null),
+// when the drawing library cannot be loaded or the file cannot be written.
+STANDIN_API BOOL StandinSaveDialogPicture(HWND dialog, LPCSTR pngPath, char* error,
+                                          int errorMax);
+// The active (topmost open) dialog, or null.
+STANDIN_API HWND StandinActiveDialog();
+// Calls of MessageBeep so far, and the type of the last one.
+STANDIN_API int StandinMessageBeepCount(UINT* lastType);
+// A plain top-level window at a screen rectangle, to own a dialog in tests;
+// StandinDestroyWindow removes it.
+STANDIN_API HWND StandinCreateWindow(const RECT* screenRect);
+STANDIN_API void StandinDestroyWindow(HWND window);

@@ -75,3 +75,194 @@ STANDIN_API DWORD SizeofResource(HMODULE module, HRSRC resource);
 #define IDCANCEL 2
 
 STANDIN_API int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+
+// ---------------------------------------------------------------------------
+// Windows, dialogs and painting.
+
+using WPARAM = uintptr_t;
+using LPARAM = intptr_t;
+using LRESULT = intptr_t;
+using INT_PTR = intptr_t;
+using HDC = struct StandinDeviceContext*;
+using HGDIOBJ = void*;
+using HBRUSH = struct StandinBrush*;
+
+#define CALLBACK
+using DLGPROC = INT_PTR(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
+
+struct POINT {
+  LONG x;
+  LONG y;
+};
+
+struct RECT {
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
+};
+using LPRECT = RECT*;
+
+struct PAINTSTRUCT {
+  HDC hdc;
+  BOOL fErase;
+  RECT rcPaint;
+  BOOL fRestore;
+  BOOL fIncUpdate;
+  BYTE rgbReserved[32];
+};
+
+#define LOWORD(l) (static_cast<WORD>(static_cast<uintptr_t>(l) & 0xFFFF))
+#define HIWORD(l) (static_cast<WORD>((static_cast<uintptr_t>(l) >> 16) & 0xFFFF))
+#define MAKEWPARAM(l, h) \
+  (static_cast<WPARAM>(static_cast<DWORD>(static_cast<WORD>(l)) | (static_cast<DWORD>(static_cast<WORD>(h)) << 16)))
+#define MAKELPARAM(l, h) (static_cast<LPARAM>(static_cast<DWORD>(MAKEWPARAM(l, h))))
+#define MAKEINTRESOURCE MAKEINTRESOURCEA
+
+// Messages.
+#define WM_SETFOCUS 0x0007
+#define WM_KILLFOCUS 0x0008
+#define WM_SETTEXT 0x000C
+#define WM_GETTEXT 0x000D
+#define WM_GETTEXTLENGTH 0x000E
+#define WM_PAINT 0x000F
+#define WM_KEYDOWN 0x0100
+#define WM_CHAR 0x0102
+#define WM_INITDIALOG 0x0110
+#define WM_COMMAND 0x0111
+#define EM_GETSEL 0x00B0
+#define EM_SETSEL 0x00B1
+#define BM_GETCHECK 0x00F0
+#define BM_SETCHECK 0x00F1
+#define BM_CLICK 0x00F5
+
+// Notification codes of WM_COMMAND.
+#define BN_CLICKED 0
+#define BN_SETFOCUS 6
+#define BN_KILLFOCUS 7
+#define EN_SETFOCUS 0x0100
+#define EN_KILLFOCUS 0x0200
+#define EN_CHANGE 0x0300
+
+#define BST_UNCHECKED 0
+#define BST_CHECKED 1
+
+// Styles.
+#define WS_POPUP 0x80000000u
+#define WS_CHILD 0x40000000u
+#define WS_VISIBLE 0x10000000u
+#define WS_DISABLED 0x08000000u
+#define WS_CAPTION 0x00C00000u
+#define WS_BORDER 0x00800000u
+#define WS_SYSMENU 0x00080000u
+#define WS_GROUP 0x00020000u
+#define WS_TABSTOP 0x00010000u
+#define DS_SETFONT 0x40
+#define DS_MODALFRAME 0x80
+#define BS_PUSHBUTTON 0x0
+#define BS_DEFPUSHBUTTON 0x1
+#define BS_CHECKBOX 0x2
+#define BS_AUTOCHECKBOX 0x3
+#define BS_RADIOBUTTON 0x4
+#define BS_GROUPBOX 0x7
+#define BS_AUTORADIOBUTTON 0x9
+#define BS_TYPEMASK 0xF
+#define BS_NOTIFY 0x4000
+#define SS_LEFT 0x0
+#define SS_CENTER 0x1
+#define SS_RIGHT 0x2
+#define GWL_STYLE (-16)
+
+#define SW_HIDE 0
+#define SW_SHOW 5
+
+#define SWP_NOSIZE 0x0001
+#define SWP_NOMOVE 0x0002
+#define SWP_NOZORDER 0x0004
+
+#define SM_CXSCREEN 0
+#define SM_CYSCREEN 1
+#define SM_CYCAPTION 4
+#define SM_CXSIZE 30
+
+#define WHITE_BRUSH 0
+#define LTGRAY_BRUSH 1
+#define GRAY_BRUSH 2
+#define DKGRAY_BRUSH 3
+#define BLACK_BRUSH 4
+
+#define VK_BACK 0x08
+#define VK_TAB 0x09
+#define VK_RETURN 0x0D
+#define VK_ESCAPE 0x1B
+#define VK_DELETE 0x2E
+
+// Device-independent bitmaps, as SetDIBitsToDevice takes them.
+#define BI_RGB 0
+#define DIB_RGB_COLORS 0
+
+struct BITMAPINFOHEADER {
+  DWORD biSize;
+  LONG biWidth;
+  LONG biHeight;  // negative: rows from the top down
+  WORD biPlanes;
+  WORD biBitCount;
+  DWORD biCompression;
+  DWORD biSizeImage;
+  LONG biXPelsPerMeter;
+  LONG biYPelsPerMeter;
+  DWORD biClrUsed;
+  DWORD biClrImportant;
+};
+
+struct RGBQUAD {
+  BYTE rgbBlue;
+  BYTE rgbGreen;
+  BYTE rgbRed;
+  BYTE rgbReserved;
+};
+
+struct BITMAPINFO {
+  BITMAPINFOHEADER bmiHeader;
+  RGBQUAD bmiColors[1];
+};
+
+STANDIN_API INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner,
+                                    DLGPROC dialogProc, LPARAM initParam);
+STANDIN_API BOOL EndDialog(HWND dialog, INT_PTR result);
+STANDIN_API HWND GetDlgItem(HWND dialog, int item);
+STANDIN_API int GetDlgCtrlID(HWND window);
+STANDIN_API BOOL SetDlgItemInt(HWND dialog, int item, UINT value, BOOL isSigned);
+STANDIN_API BOOL SetDlgItemTextA(HWND dialog, int item, LPCSTR text);
+STANDIN_API UINT GetDlgItemTextA(HWND dialog, int item, LPSTR buffer, int bufferMax);
+STANDIN_API BOOL CheckRadioButton(HWND dialog, int firstItem, int lastItem, int checkItem);
+STANDIN_API BOOL CheckDlgButton(HWND dialog, int item, UINT check);
+STANDIN_API UINT IsDlgButtonChecked(HWND dialog, int item);
+STANDIN_API LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+STANDIN_API LRESULT SendDlgItemMessageA(HWND dialog, int item, UINT message, WPARAM wParam,
+                                        LPARAM lParam);
+STANDIN_API HWND SetFocus(HWND window);
+STANDIN_API HWND GetFocus();
+STANDIN_API BOOL ShowWindow(HWND window, int command);
+STANDIN_API BOOL IsWindowVisible(HWND window);
+STANDIN_API BOOL IsWindow(HWND window);
+STANDIN_API BOOL GetWindowRect(HWND window, LPRECT rect);
+STANDIN_API BOOL GetClientRect(HWND window, LPRECT rect);
+STANDIN_API BOOL ScreenToClient(HWND window, POINT* point);
+STANDIN_API BOOL ClientToScreen(HWND window, POINT* point);
+STANDIN_API HWND GetParent(HWND window);
+STANDIN_API HWND GetDesktopWindow();
+STANDIN_API int GetSystemMetrics(int index);
+STANDIN_API BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy,
+                              UINT flags);
+STANDIN_API LONG GetWindowLongA(HWND window, int index);
+STANDIN_API BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+STANDIN_API HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
+STANDIN_API BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
+STANDIN_API int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
+STANDIN_API int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+STANDIN_API HGDIOBJ GetStockObject(int object);
+STANDIN_API int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height,
+                                  int xSrc, int ySrc, UINT startScan, UINT scanLines,
+                                  const void* bits, const BITMAPINFO* info, UINT colorUse);
+STANDIN_API BOOL MessageBeep(UINT type);

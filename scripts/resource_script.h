@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "resources/dialog_template.h"
 #include "resources/plugin_properties.h"
 #include "resources/string_table.h"
 #include "resources/terminology.h"
@@ -52,12 +53,41 @@ inline std::string QuoteString(const char* text) {
   return out + "\"";
 }
 
+inline std::string Hex32(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
+  return text;
+}
+
+// A dialog as a DIALOG statement with one CONTROL line per item, in
+// template order. The resource compiler adds WS_CHILD | WS_VISIBLE to a
+// control's style unless told otherwise, so an item without the visible
+// bit says NOT 0x10000000.
+inline void WriteDialog(std::ostream& out, const DialogTemplateData& dialog) {
+  out << dialog.name << " DIALOG " << dialog.x << ", " << dialog.y << ", " << dialog.cx << ", "
+      << dialog.cy << "\nSTYLE " << Hex32(dialog.style) << "\nCAPTION "
+      << QuoteString(dialog.caption) << "\nFONT " << dialog.fontPoints << ", "
+      << QuoteString(dialog.fontName) << "\nBEGIN\n";
+  for (size_t i = 0; i < dialog.itemCount; ++i) {
+    const DialogItemTemplate& item = dialog.items[i];
+    const char* className = item.classAtom == kDialogClassButton ? "\"Button\""
+                            : item.classAtom == kDialogClassEdit ? "\"Edit\""
+                                                                 : "\"Static\"";
+    out << "  CONTROL " << QuoteString(item.text) << ", " << item.id << ", " << className << ", "
+        << Hex32(item.style);
+    if ((item.style & 0x10000000u) == 0) out << " | NOT 0x10000000";
+    out << ", " << item.x << ", " << item.y << ", " << item.cx << ", " << item.cy << '\n';
+  }
+  out << "END\n\n";
+}
+
 inline void WriteResourceScript(std::ostream& out) {
   out << "// The module's resources, written by scripts/write_resource_script from\n"
          "// src/resources. Do not edit; change the data there and write it again.\n\n"
          "LANGUAGE 9, 1\n\n";  // English, United States (1033)
   WriteRawResource(out, kPiplResourceId, "PIPL", kPiplResource.data(), kPiplResource.size());
   WriteRawResource(out, kAeteResourceId, "AETE", kAeteResource.data(), kAeteResource.size());
+  WriteDialog(out, kParametersDialog);
   out << "STRINGTABLE\nBEGIN\n";
   for (size_t i = 0; i < kStringTableCount; ++i) {
     out << "  " << kStringTable[i].id << ' ' << QuoteString(kStringTable[i].text) << '\n';

@@ -14,6 +14,7 @@
 #include "host/scripting/action_file.h"
 #include "host/app/cancel_signal.h"
 #include "host/app/color_option.h"
+#include "host/app/dialog_run.h"
 #include "host/app/framing.h"
 #include "host/app/image_io.h"
 #include "host/app/module_path.h"
@@ -90,6 +91,17 @@ std::string FileNameOf(const std::string& path) {
 std::string JoinPath(const std::string& folder, const std::string& name) {
   if (!folder.empty() && folder.back() == '/') return folder + name;
   return folder + "/" + name;
+}
+
+DialogRunOptions DialogOptionsOf(const BakeOptions& options) {
+  DialogRunOptions d;
+  d.dialog = options.dialog || !options.dialogScript.empty();
+  d.script = options.dialogScript;
+  d.previewOut = options.previewOut;
+  d.snapshot = options.dialogSnapshot;
+  d.force = options.force;
+  d.noticeShown = options.dialogNoticeShown;
+  return d;
 }
 
 class Stopwatch {
@@ -221,6 +233,11 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
   }
   for (const std::string& warning : warnings) PrintWarning(warning);
 
+  DialogRun dialog;
+  if (!dialog.Prepare(DialogOptionsOf(options), &error)) {
+    PrintError(error);
+    return kExitUsage;
+  }
   const std::string modulePath = options.module.empty() ? DefaultModulePath() : options.module;
   Descriptor descriptor;
   if (int code = BuildDescriptor(options, modulePath, &descriptor); code != kExitSuccess) return code;
@@ -242,15 +259,24 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
   run.personality = kHosts.at(Lower(options.host));
   if (options.memory) run.maxSpace = int32_t(*options.memory);
   run.play = descriptor;
-  run.playInfo = options.dialog ? plugInDialogDisplay : plugInDialogDontDisplay;
+  run.playInfo = options.dialog || !options.dialogScript.empty() ? plugInDialogDisplay
+                                                                 : plugInDialogDontDisplay;
   run.faults.cancelAtAbortPoll = options.cancelAfterPolls;
   run.cancelRequested = [] { return CancelRequested(); };
   ProgressBar bar("baking " + FileNameOf(input), !options.quiet && !options.noProgress);
   run.progress = [&bar](int32_t done, int32_t total) { bar.Update(done, total); };
   timings.setup += clock.Lap();
 
-  const RunResult result = RunFilter(*module, document, run);
+  RunResult result;
+  {
+    const std::unique_ptr<DialogSession> session = dialog.Begin();
+    result = RunFilter(*module, document, run);
+  }
   bar.Clear();
+  if (!dialog.Finish(result, &error)) {
+    PrintError(error + "; nothing was written");
+    return kExitRunFailed;
+  }
   timings.bake += clock.Lap();
   // Everything of the bake stage that was not the module's is the host's.
   timings.module += std::min(result.moduleSeconds, timings.bake);
@@ -267,7 +293,9 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
   }
   size_t bands = 0;
   for (const HostRequest& request : result.requests)
-    if (request.outRect.bottom > request.outRect.top && request.outRect.right > request.outRect.left) ++bands;
+    if (!request.forShowing && request.outRect.bottom > request.outRect.top &&
+        request.outRect.right > request.outRect.left)
+      ++bands;
   if (bands > 1 && !options.quiet) {
     PrintWarning("the memory budget allowed " + std::to_string(bands) +
                  " bands; each band is baked as a picture of its own (a larger --memory bakes the "
@@ -333,7 +361,7 @@ std::vector<std::string> ChildArguments(const BakeOptions& options, const std::s
   if (options.force) a.push_back("--force");
   if (options.compression >= 0) a.insert(a.end(), {"--compression", std::to_string(options.compression)});
   if (!options.play.empty()) a.insert(a.end(), {"--play", options.play});
-  if (options.dialog) a.push_back("--dialog");
+  if (options.dialog) a.insert(a.end(), {"--dialog", "--dialog-notice-shown"});
   for (const std::string& param : options.params) a.insert(a.end(), {"--param", param});
   AppendFramingArguments(options.framing, &a);
   if (!options.module.empty()) a.insert(a.end(), {"--module", options.module});
@@ -345,6 +373,15 @@ std::vector<std::string> ChildArguments(const BakeOptions& options, const std::s
 }
 
 int BakeMany(const BakeOptions& options) {
+  if (!options.dialogScript.empty() || !options.previewOut.empty() ||
+      !options.dialogSnapshot.empty()) {
+    PrintError("--dialog-script, --preview-out and --dialog-snapshot run one dialog: give one picture");
+    return kExitUsage;
+  }
+  if (options.dialog && !options.dialogNoticeShown) {
+    std::string unused;
+    DialogRun().Prepare(DialogOptionsOf(options), &unused);  // says once that no dialog is shown
+  }
   if (!IsFolder(options.output)) {
     PrintError("with several pictures, -o names the folder for the results, and " +
                Quoted(options.output) + " is not one");
@@ -458,6 +495,13 @@ CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
   bake->add_option("--play", o->play,
                    "Play the parameters of an action file; options given as well override them");
   bake->add_flag("--dialog", o->dialog, "Ask for the parameters dialog (with --play: as a played step with its dialog)");
+  bake->add_option("--dialog-script", o->dialogScript,
+                   "Run the dialog, played by this script of user actions (see the README)");
+  bake->add_option("--preview-out", o->previewOut,
+                   "With --dialog-script: save what the preview shows when the dialog closes");
+  bake->add_option("--dialog-snapshot", o->dialogSnapshot,
+                   "With --dialog-script: save the dialog as a PNG picture as it closes");
+  bake->add_flag("--dialog-notice-shown", o->dialogNoticeShown)->group("");
   bake->add_option("--param", o->params,
                    "Set a parameter by its scripting name, e.g. 'taperratio=40', 'primtype=sphere', "
                    "'interpolation image=Cubic' (repeatable)")

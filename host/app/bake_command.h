@@ -35,6 +35,9 @@ struct BakeOptions {
   std::string record;      // action file to write
   std::string play;        // action file to play
   bool dialog = false;
+  std::string dialogScript;    // plays the user of the dialog; implies dialog
+  std::string previewOut;      // the preview as the dialog closes
+  std::string dialogSnapshot;  // the dialog as the script ends
   std::vector<std::string> params;  // "name=value" by terminology names
   std::string module;      // empty: the default module
   int jobs = 0;            // 0: the core count, capped
@@ -44,6 +47,7 @@ struct BakeOptions {
   // Hidden, for tests and child processes.
   bool noProgress = false;
   int cancelAfterPolls = 0;
+  bool dialogNoticeShown = false;  // a child process: the parent told about the dialog
 };
 
 // Registers `bake` on `app`, filling `options` when it is parsed.

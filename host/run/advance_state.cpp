@@ -184,7 +184,7 @@ OSErr DeliverRequest(DeliveryState* state, FilterRecord* record) {
     // it is for showing and must never land in the picture, so it always
     // gets a buffer of its own, as does a band over rows that already hold
     // output.
-    const bool outputInPlace = request.inputRate == kFullRate &&
+    const bool outputInPlace = !state->forShowing && request.inputRate == kFullRate &&
                                ServedInPlace(state->destination, request.outRect, kFullRate,
                                              request.outLoPlane, request.outHiPlane) &&
                                !AnyRowWritten(*state, request.outRect);
@@ -204,7 +204,8 @@ OSErr DeliverRequest(DeliveryState* state, FilterRecord* record) {
   state->delivered = request;
   // Only full-size output goes back into the picture; a preview's output is
   // for showing.
-  state->outputPending = record->outData != nullptr && request.inputRate == kFullRate;
+  state->outputPending =
+      !state->forShowing && record->outData != nullptr && request.inputRate == kFullRate;
   return noErr;
 }
 

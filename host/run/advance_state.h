@@ -30,6 +30,9 @@ struct DeliveryState {
   // The GIMP bridge hands over areas at full resolution whatever the rates
   // say; the module steps through them itself.
   bool ignoreRates = false;
+  // Requests made while the module's dialog is open are for its preview:
+  // their output is for showing and never lands in the picture.
+  bool forShowing = false;
 
   std::vector<uint8_t> inBuffer;
   std::vector<uint8_t> outBuffer;

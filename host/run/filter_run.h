@@ -11,6 +11,7 @@
 #include "host/scripting/descriptor_service.h"
 #include "host/run/document.h"
 #include "host/loading/module_loader.h"
+#include "host/run/display_pixels.h"
 
 // How the host presents itself to the module for one run.
 enum class HostPersonality {
@@ -63,6 +64,7 @@ struct HostRequest {
   int16_t outputPadding = 0;
   int16_t maskPadding = 0;
   Boolean wantsAbsolute = 0;
+  bool forShowing = false;  // made while the dialog was open (its preview)
 };
 
 struct RunResult {
@@ -91,6 +93,7 @@ struct RunResult {
   int32_t preparedMaxSpace = 0;       // maxSpace as prepare left it
   int16_t recordInfo = -1;            // recordInfo after finish; -1 without a service
   std::vector<HostRequest> requests;  // every delivery, in order
+  ShownPicture preview;               // what displayPixels drew last; empty if nothing
 };
 
 // Runs the filter once over `document`, in place. The module's data word

@@ -1,5 +1,7 @@
 #include "host/run/run_callbacks.h"
 
+#include "host/run/display_pixels.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -102,19 +104,31 @@ OSErr PI_CALL HostAdvanceState() noexcept {
   }
   try {
     run->result->requests.push_back(RequestOf(*run->record));
+    run->result->requests.back().forShowing = run->delivery.forShowing;
   } catch (const std::bad_alloc&) {
     return memFullErr;
   }
   return DeliverRequest(&run->delivery, run->record);
 }
 
-// Drawing comes with the dialog; for now a call is accepted and counted.
-OSErr PI_CALL HostDisplayPixels(const PSPixelMap* source, const VRect* srcRect, int32_t, int32_t,
-                                void*) noexcept {
+// Draws into the dialog's device context; what was drawn last is kept as
+// the run's preview picture.
+OSErr PI_CALL HostDisplayPixels(const PSPixelMap* source, const VRect* srcRect, int32_t dstRow,
+                                int32_t dstCol, void* platformContext) noexcept {
   RunContext* run = tCurrentRun;
   if (run == nullptr) return paramErr;
   const CallbackTimer timer(run);
   ++run->result->displayPixelsCalls;
   if (source == nullptr || srcRect == nullptr) return paramErr;
-  return noErr;
+  try {
+    return DrawPixelMap(source, srcRect, dstRow, dstCol, platformContext, &run->result->preview);
+  } catch (const std::bad_alloc&) {
+    return memFullErr;
+  }
 }
+
+void SetRunDialogOpen(bool open) {
+  if (tCurrentRun != nullptr) tCurrentRun->delivery.forShowing = open;
+}
+
+FilterRecord* CurrentRunRecord() { return tCurrentRun ? tCurrentRun->record : nullptr; }

@@ -12,6 +12,7 @@
 
 #include "platform/standin.h"
 #include "plugin/module_instance.h"
+#include "resources/dialog_template.h"
 #include "resources/plugin_properties.h"
 #include "resources/string_table.h"
 #include "resources/terminology.h"
@@ -25,7 +26,9 @@ const char kModuleAnchor = 0;
 // string table: one row per resource, {type, name, data, size}. Types and
 // names are text or MAKEINTRESOURCEA numbers.
 std::vector<StandinResource> ModuleResourceTable() {
+  const DialogTemplateBytes dialog = ParametersDialogResource();
   return {
+      {RT_DIALOG, kParametersDialog.name, dialog.data, static_cast<DWORD>(dialog.size)},
       {"PIPL", MAKEINTRESOURCEA(kPiplResourceId), kPiplResource.data(),
        static_cast<DWORD>(kPiplResource.size())},
       {"AETE", MAKEINTRESOURCEA(kAeteResourceId), kAeteResource.data(),

@@ -1,0 +1,92 @@
+#include "host/app/dialog_run.h"
+
+#include <cstdio>
+
+#include "host/app/image_io.h"
+#include "host/app/output_file.h"
+#include "host/run/run_callbacks.h"
+#include "plugin/bake_parameters.h"
+
+namespace {
+
+const BakeParameters* RunningRecord() {
+  const FilterRecord* record = CurrentRunRecord();
+  if (record == nullptr || record->parameters == nullptr || *record->parameters == nullptr) {
+    return nullptr;
+  }
+  return reinterpret_cast<const BakeParameters*>(*record->parameters);
+}
+
+bool SavePreview(const ShownPicture& picture, const std::string& path, bool force,
+                 std::string* error) {
+  Document document;
+  document.width = picture.width;
+  document.height = picture.height;
+  document.imageMode = plugInModeRGBColor;
+  document.colorPlanes = 3;
+  document.pixels = picture.rgb;
+  if (!CheckOutputPath(path, "", force, error)) return false;
+  TemporaryOutput temporary;
+  if (!temporary.Create(path, error)) return false;
+  if (!WritePicture(temporary.path(), path, document, PictureMetadata{}, WriteSettings{}, error)) {
+    return false;
+  }
+  return temporary.Commit(force, error);
+}
+
+}  // namespace
+
+bool DialogRun::Prepare(const DialogRunOptions& options, std::string* error) {
+  options_ = options;
+  if (options.script.empty()) {
+    if (!options.previewOut.empty() || !options.snapshot.empty()) {
+      *error = "--preview-out and --dialog-snapshot need --dialog-script: the dialog runs only "
+               "from a script here";
+      return false;
+    }
+    if (options.dialog && !options.noticeShown) {
+      std::fprintf(stderr,
+                   "orbisfold: no dialog can be shown without --dialog-script; the run goes on "
+                   "with the parameters as they stand\n");
+    }
+    return true;
+  }
+  for (const std::string* path : {&options.previewOut, &options.snapshot}) {
+    if (!path->empty() && !OutputFormatKnown(*path, error)) return false;
+  }
+  if (!options.previewOut.empty() && !CheckOutputPath(options.previewOut, "", options.force, error)) {
+    return false;
+  }
+  DialogScript script;
+  if (!LoadDialogScript(options.script, &script, error)) return false;
+  runner_ = std::make_unique<DialogScriptRunner>(std::move(script), PlatformDialogDriver(),
+                                                 RunningRecord, options.snapshot);
+  return true;
+}
+
+std::unique_ptr<DialogSession> DialogRun::Begin() {
+  if (!runner_) return nullptr;
+  return std::make_unique<DialogSession>(runner_.get());
+}
+
+bool DialogRun::Finish(const RunResult& result, std::string* error) {
+  if (!runner_) return true;
+  if (runner_->failed()) {
+    *error = "dialog script " + runner_->error();
+    return false;
+  }
+  if (!runner_->dialogShown()) {
+    *error = "the filter did not open its dialog, so the dialog script " + options_.script +
+             " did not run";
+    return false;
+  }
+  if (!options_.previewOut.empty()) {
+    if (result.preview.rgb.empty()) {
+      *error = "the dialog showed no preview to save in " + options_.previewOut +
+               " (the host offers none, or it could not be set up)";
+      return false;
+    }
+    if (!SavePreview(result.preview, options_.previewOut, options_.force, error)) return false;
+  }
+  return true;
+}

@@ -1,0 +1,24 @@
+// What a user does to an open dialog, for a dialog script to drive it.
+// One implementation plays the user on the platform stand-in; a Windows
+// build drives real dialogs with its own. What the user sees (texts, check
+// states, focus, visibility) is read through the ordinary window calls.
+#pragma once
+
+#include <string>
+
+#include "host/dialog/dialog_script.h"
+#include "platform/win32.h"
+
+class DialogDriver {
+ public:
+  virtual ~DialogDriver() = default;
+  // A mouse click on an item: the focus moves to it, then it is clicked
+  // unless the focus was moved away meanwhile.
+  virtual void Click(HWND dialog, int item) = 0;
+  // A key press with the focus where it is.
+  virtual void PressKey(HWND dialog, DialogKey key) = 0;
+  // A character typed into the focused item.
+  virtual void TypeChar(HWND dialog, char character) = 0;
+  // Saves the dialog as it looks as a PNG picture.
+  virtual bool SavePicture(HWND dialog, const std::string& path, std::string* error) = 0;
+};

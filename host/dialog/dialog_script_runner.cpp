@@ -1,0 +1,258 @@
+#include "host/dialog/dialog_script_runner.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "host/run/run_callbacks.h"
+
+namespace {
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string ItemText(HWND dialog, int item) {
+  char buffer[1024] = {};
+  GetDlgItemTextA(dialog, item, buffer, sizeof buffer);
+  return buffer;
+}
+
+std::string ParamName(DialogParam param) {
+  switch (param) {
+    case DialogParam::Subdivide: return "subdivide";
+    case DialogParam::TaperRatio: return "taperratio";
+    case DialogParam::PrimType: return "primtype";
+    case DialogParam::Interpolation: return "interpolation";
+    case DialogParam::Wraparound: return "wraparound";
+    case DialogParam::Template: return "template";
+    case DialogParam::EntireImage: return "entireimage";
+  }
+  return "?";
+}
+
+long long ParamValue(const BakeParameters& p, DialogParam param) {
+  switch (param) {
+    case DialogParam::Subdivide: return p.gSubdivide;
+    case DialogParam::TaperRatio: return p.gTaperRatio;
+    case DialogParam::PrimType: return p.gPrimType;
+    case DialogParam::Interpolation: return p.gInterpolationMode;
+    case DialogParam::Wraparound: return p.gInterpolationWrap;
+    case DialogParam::Template: return p.gMakeTemplate;
+    case DialogParam::EntireImage: return p.gIgnoreSelection;
+  }
+  return 0;
+}
+
+std::string ParamText(DialogParam param, long long value) {
+  switch (param) {
+    case DialogParam::Subdivide:
+    case DialogParam::TaperRatio:
+      return std::to_string(value);
+    case DialogParam::PrimType:
+      if (value == primtypeCylinder) return "cylinder";
+      if (value == primtypeSphere) return "sphere";
+      if (value == primtypeGlobe) return "globe";
+      break;
+    case DialogParam::Interpolation:
+      if (value == interpolationNone) return "none";
+      if (value == interpolationBilinear) return "bilinear";
+      if (value == interpolationBicubic) return "bicubic";
+      break;
+    default:
+      return value == 0 ? "off" : value == 1 ? "on" : std::to_string(value);
+  }
+  char code[16];
+  const auto v = static_cast<unsigned long long>(value);
+  std::snprintf(code, sizeof code, "0x%08llX", v);
+  return code;
+}
+
+// Whether the value satisfies the expectation: a flag counts as on when
+// it is nonzero, and an interpolation code of 0 (never set) as none.
+bool ParamMatches(DialogParam param, long long actual, long long expected) {
+  if (param == DialogParam::Wraparound || param == DialogParam::Template ||
+      param == DialogParam::EntireImage) {
+    return (actual != 0) == (expected != 0);
+  }
+  if (param == DialogParam::Interpolation && expected == interpolationNone) {
+    return actual == interpolationNone || actual == 0;
+  }
+  return actual == expected;
+}
+
+}  // namespace
+
+DialogScriptRunner::DialogScriptRunner(DialogScript script, DialogDriver* driver,
+                                       std::function<const BakeParameters*()> record,
+                                       std::string finalPicture)
+    : script_(std::move(script)),
+      driver_(driver),
+      record_(std::move(record)),
+      finalPicture_(std::move(finalPicture)) {}
+
+void DialogScriptRunner::Fail(const DialogStep* step, const std::string& reason) {
+  if (!error_.empty()) return;
+  error_ = script_.name + (step ? ":" + std::to_string(step->line) : "") + ": " + reason;
+}
+
+bool DialogScriptRunner::Step(HWND dialog) {
+  dialogShown_ = true;
+  if (failed()) return false;
+  while (next_ < script_.steps.size()) {
+    const DialogStep& step = script_.steps[next_++];
+    if (!Run(dialog, step)) {
+      driver_->PressKey(dialog, DialogKey::Escape);
+      return false;
+    }
+    if (step.IsAction()) return true;
+  }
+  Fail(nullptr,
+       "the script ended with the dialog still open (end it with key ENTER, key ESCAPE, click 1 "
+       "or click 2); the dialog was cancelled");
+  driver_->PressKey(dialog, DialogKey::Escape);
+  return false;
+}
+
+void DialogScriptRunner::OnOpening(HWND) {
+  dialogShown_ = true;
+  SetRunDialogOpen(true);
+}
+
+void DialogScriptRunner::OnAlert(const std::string& text) {
+  lastAlert_ = text;
+  haveAlert_ = true;
+  ++alertsShown_;
+}
+
+void DialogScriptRunner::OnClosing(HWND dialog) {
+  SetRunDialogOpen(false);
+  while (!failed() && next_ < script_.steps.size()) {
+    const DialogStep& step = script_.steps[next_++];
+    if (step.IsAction()) {
+      Fail(&step, "the dialog has already closed");
+      break;
+    }
+    if (!Run(dialog, step)) break;
+  }
+  if (!finalPicture_.empty()) {
+    std::string reason;
+    if (!driver_->SavePicture(dialog, finalPicture_, &reason)) Fail(nullptr, reason);
+  }
+}
+
+bool DialogScriptRunner::Run(HWND dialog, const DialogStep& step) {
+  switch (step.kind) {
+    case DialogStep::Kind::Type: {
+      if (GetDlgItem(dialog, step.item) == nullptr) {
+        Fail(&step, "the dialog has no item " + std::to_string(step.item));
+        return false;
+      }
+      driver_->Click(dialog, step.item);
+      if (GetFocus() == GetDlgItem(dialog, step.item)) {
+        SendDlgItemMessageA(dialog, step.item, EM_SETSEL, 0, -1);
+        if (step.text.empty()) {
+          driver_->PressKey(dialog, DialogKey::Delete);
+        }
+        for (char c : step.text) {
+          // A keystroke goes wherever the focus is; a notification may move it.
+          driver_->TypeChar(dialog, c);
+        }
+      }
+      return true;
+    }
+    case DialogStep::Kind::Key:
+      driver_->PressKey(dialog, step.key);
+      return true;
+    case DialogStep::Kind::Click:
+      if (GetDlgItem(dialog, step.item) == nullptr) {
+        Fail(&step, "the dialog has no item " + std::to_string(step.item));
+        return false;
+      }
+      driver_->Click(dialog, step.item);
+      return true;
+    case DialogStep::Kind::Snapshot: {
+      std::string reason;
+      if (!driver_->SavePicture(dialog, step.text, &reason)) {
+        Fail(&step, reason);
+        return false;
+      }
+      return true;
+    }
+    case DialogStep::Kind::Expect:
+      return Expect(dialog, step);
+  }
+  return true;
+}
+
+bool DialogScriptRunner::Expect(HWND dialog, const DialogStep& step) {
+  const std::string item = "item " + std::to_string(step.item);
+  const bool needsItem = step.expectation != DialogExpectation::Alert &&
+                         step.expectation != DialogExpectation::NoAlert &&
+                         step.expectation != DialogExpectation::Param &&
+                         step.expectation != DialogExpectation::Focus;
+  if (needsItem && GetDlgItem(dialog, step.item) == nullptr) {
+    Fail(&step, "the dialog has no " + item);
+    return false;
+  }
+  switch (step.expectation) {
+    case DialogExpectation::Text: {
+      const std::string actual = ItemText(dialog, step.item);
+      if (actual == step.text) return true;
+      Fail(&step, "expected " + item + " to read " + Quoted(step.text) + ", it reads " + Quoted(actual));
+      return false;
+    }
+    case DialogExpectation::Checked:
+    case DialogExpectation::Unchecked: {
+      const bool checked = IsDlgButtonChecked(dialog, step.item) == BST_CHECKED;
+      const bool wanted = step.expectation == DialogExpectation::Checked;
+      if (checked == wanted) return true;
+      Fail(&step, "expected " + item + " to be " + (wanted ? "checked" : "unchecked") + ", it is " +
+                      (checked ? "checked" : "unchecked"));
+      return false;
+    }
+    case DialogExpectation::Focus: {
+      HWND focus = GetFocus();
+      const int focused = focus ? GetDlgCtrlID(focus) : 0;
+      if (focus != nullptr && focus == GetDlgItem(dialog, step.item)) return true;
+      Fail(&step, "expected the focus on " + item + ", it is " +
+                      (focus ? "on item " + std::to_string(focused) : std::string("nowhere")));
+      return false;
+    }
+    case DialogExpectation::Visible:
+    case DialogExpectation::Hidden: {
+      const bool visible = IsWindowVisible(GetDlgItem(dialog, step.item)) != FALSE;
+      const bool wanted = step.expectation == DialogExpectation::Visible;
+      // A closed dialog is no longer visible; its items count as they were.
+      const bool own = (GetWindowLongA(GetDlgItem(dialog, step.item), GWL_STYLE) & WS_VISIBLE) != 0;
+      if ((IsWindowVisible(dialog) ? visible : own) == wanted) return true;
+      Fail(&step, "expected " + item + " to be " + (wanted ? "visible" : "hidden") + ", it is " +
+                      (wanted ? "hidden" : "visible"));
+      return false;
+    }
+    case DialogExpectation::Alert: {
+      const bool had = haveAlert_;
+      const std::string alert = lastAlert_;
+      haveAlert_ = false;
+      if (had && alert == step.text) return true;
+      Fail(&step, "expected the alert " + Quoted(step.text) + ", " +
+                      (had ? "the last alert was " + Quoted(alert) : std::string("there was none")));
+      return false;
+    }
+    case DialogExpectation::NoAlert:
+      if (!haveAlert_) return true;
+      Fail(&step, "expected no alert, there was " + Quoted(lastAlert_));
+      haveAlert_ = false;
+      return false;
+    case DialogExpectation::Param: {
+      const BakeParameters* params = record_ ? record_() : nullptr;
+      if (params == nullptr) {
+        Fail(&step, "the parameters record cannot be read here");
+        return false;
+      }
+      const long long actual = ParamValue(*params, step.param);
+      if (ParamMatches(step.param, actual, step.number)) return true;
+      Fail(&step, "expected " + ParamName(step.param) + " " + ParamText(step.param, step.number) +
+                      ", the record holds " + ParamText(step.param, actual));
+      return false;
+    }
+  }
+  return true;
+}
