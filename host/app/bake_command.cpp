@@ -17,12 +17,14 @@
 #include "host/app/dialog_run.h"
 #include "host/app/framing.h"
 #include "host/app/image_io.h"
+#include "host/app/input_checks.h"
 #include "host/app/module_path.h"
 #include "host/app/output_file.h"
 #include "host/app/parallel_runs.h"
 #include "host/app/processor_count.h"
 #include "host/app/progress_bar.h"
 #include "host/app/result_names.h"
+#include "host/app/target_checks.h"
 #include "host/run/filter_run.h"
 #include "host/loading/module_loader.h"
 #include "host/scripting/command_defaults.h"
@@ -174,7 +176,14 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
   std::string error;
   std::vector<std::string> warnings;
 
-  if (!CheckOutputPath(output, input, options.force, &error)) {
+  // Nothing read is written, and the record file is checked like the
+  // output before any work, so a failed bake writes nothing.
+  const std::vector<ReadFile> readFiles = {{input, "the input picture"},
+                                           {options.selection, "the selection mask"},
+                                           {options.play, "the played action file"}};
+  if (!CheckOutputPath(output, input, options.force, &error) || !CheckNotRead(output, readFiles, &error) ||
+      (!options.record.empty() &&
+       !CheckRecordPath(options.record, output, readFiles, options.force, &error))) {
     PrintError(error);
     return kExitRunFailed;
   }
@@ -307,6 +316,11 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
     return kExitRunFailed;
   }
 
+  if (!options.record.empty() && !result.recorded) {
+    PrintError("the filter handed back no parameters to record in " + Quoted(options.record) +
+               "; nothing was written");
+    return kExitRunFailed;
+  }
   TemporaryOutput temporary;
   if (!temporary.Create(output, &error)) {
     PrintError(error);
@@ -329,10 +343,6 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
   timings.encode += clock.Lap();
 
   if (!options.record.empty()) {
-    if (!result.recorded) {
-      PrintError("the filter handed back no parameters to record in " + Quoted(options.record));
-      return kExitRunFailed;
-    }
     if (!WriteActionFile(options.record, *result.recorded, &error)) {
       PrintError(error);
       return kExitRunFailed;
@@ -367,6 +377,7 @@ std::vector<std::string> ChildArguments(const BakeOptions& options, const std::s
   if (!options.module.empty()) a.insert(a.end(), {"--module", options.module});
   if (options.quiet) a.push_back("--quiet");
   if (options.timings) a.push_back("--timings");
+  if (options.maxPixels > 0) a.insert(a.end(), {"--max-pixels", std::to_string(options.maxPixels)});
   if (options.cancelAfterPolls > 0)
     a.insert(a.end(), {"--cancel-after-polls", std::to_string(options.cancelAfterPolls)});
   return a;
@@ -518,6 +529,10 @@ CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
                  "Print where the time went: decode (file to pixels, no further copy), setup, bake "
                  "(the filter run, split into module: inside the module, and host: the host's "
                  "copies and callbacks), encode, and the threads the run may use");
+  bake->add_option("--max-pixels", o->maxPixels,
+                   "Refuse pictures (and masks) of more pixels than this, before decoding them "
+                   "[any size up to 32767 x 32767 that the memory holds]")
+      ->check(CLI::Range(int64_t(1), int64_t(32767) * 32767));
   bake->add_flag("--no-progress", o->noProgress)->group("");
   bake->add_option("--cancel-after-polls", o->cancelAfterPolls)->group("")->check(CLI::Range(1, INT32_MAX));
 
@@ -559,6 +574,7 @@ int RunBakeCommand(const BakeOptions& given) {
     }
   }
   InstallCancelHandler();
+  SetMaxPixels(options.maxPixels);
   if (options.inputs.size() > 1) return BakeMany(options);
   const std::string& input = options.inputs.front();
   std::string output = options.output;

@@ -44,6 +44,7 @@ struct BakeOptions {
   int threads = 0;         // processors to run on; 0: all the process may use
   bool quiet = false;
   bool timings = false;
+  int64_t maxPixels = 0;   // largest picture accepted; 0: any the filter takes
   // Hidden, for tests and child processes.
   bool noProgress = false;
   int cancelAfterPolls = 0;

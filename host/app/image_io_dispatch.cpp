@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "host/app/image_io.h"
+#include "host/app/input_checks.h"
 #include "host/app/picture_library_loader.h"
 #include "host/app/png_reader.h"
 #include "host/app/png_writer.h"
@@ -19,6 +20,7 @@ const PictureLibrary* Library(const std::string& action, std::string* error) {
   std::string reason;
   const PictureLibrary* library = LoadPictureLibrary(&reason);
   if (!library) *error = action + ": " + reason;
+  if (library) library->setMaxPixels(MaxPixels());
   return library;
 }
 
@@ -118,6 +120,9 @@ bool ReadPicture(const std::string& path, Document* document, PictureMetadata* m
   // reader refuses, goes to the library: this reader is stricter in places
   // (a damaged optional chunk, data past the last row) where the library
   // reads the picture as it is.
+  // A device or pipe never gets to a reader, and a PNG header's claim is
+  // checked before this reader allocates for it.
+  if (!CheckRegularFile(path, "the picture", error) || !CheckPngClaim(path, error)) return false;
   PlainPng png;
   std::string fastError;
   const FastPngResult fast = ReadPlainPng(path, &png, &fastError);
@@ -135,6 +140,7 @@ bool ReadPicture(const std::string& path, Document* document, PictureMetadata* m
 
 bool ReadSelectionMask(const std::string& path, int32_t width, int32_t height,
                        std::vector<uint8_t>* mask, std::string* error) {
+  if (!CheckRegularFile(path, "the selection", error) || !CheckPngClaim(path, error)) return false;
   PlainPng png;
   std::string fastError;
   if (ReadPlainPng(path, &png, &fastError) == FastPngResult::Read) {
@@ -156,6 +162,12 @@ bool ReadSelectionMask(const std::string& path, int32_t width, int32_t height,
 
 bool OutputFormatKnown(const std::string& path, std::string* error) {
   if (IsPngName(path)) return true;
+  // The library's stand-in format would write nothing at all.
+  const size_t dot = path.find_last_of('.');
+  if (dot != std::string::npos && strcasecmp(path.c_str() + dot, ".null") == 0) {
+    *error = "cannot write " + Quoted(path) + ": no known picture format has its extension";
+    return false;
+  }
   // Without the library the format cannot be told; CheckOutputFormat then
   // fails as a run that cannot write, not as a wrong command line.
   const PictureLibrary* library = LoadPictureLibrary(nullptr);

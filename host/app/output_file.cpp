@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/app/cancel_signal.h"
+#include "host/app/durable_write.h"
 
 namespace {
 
@@ -26,6 +27,20 @@ std::string FolderOf(const std::string& path) {
 std::string NameOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// ".png" of "out.png"; empty when there is none or it is unusually long.
+std::string ExtensionOf(const std::string& name) {
+  const size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos || dot == 0 || name.size() - dot > 16) return {};
+  return name.substr(dot);
+}
+
+// What became of an existing file of that name when a write failed.
+std::string KeptNote(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 ? "the existing " + Quoted(path) + " is kept"
+                                          : "nothing was written";
 }
 
 mode_t CurrentUmask() {
@@ -73,10 +88,17 @@ bool CheckOutputPath(const std::string& path, const std::string& input, bool rep
 
 bool TemporaryOutput::Create(const std::string& finalPath, std::string* error) {
   final_ = finalPath;
-  std::string pattern = FolderOf(finalPath) + "/." + NameOf(finalPath) + ".XXXXXX";
+  // A short name of its own, whatever the length of the final one (a name
+  // of 255 bytes is valid, and a longer temporary one would not be); the
+  // process number tells a later run whether its owner still lives.
+  // It keeps the final name's extension: some of the library's writers
+  // choose their layout by it (and write nothing without one).
+  const std::string extension = ExtensionOf(NameOf(finalPath));
+  std::string pattern = FolderOf(finalPath) + "/" + kTemporaryPrefix + std::to_string(getpid()) +
+                        "-XXXXXX" + extension;
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back(0);
-  const int fd = mkstemp(buffer.data());
+  const int fd = mkstemps(buffer.data(), int(extension.size()));
   if (fd < 0) {
     *error = "cannot write in the folder of " + Quoted(finalPath) + ": " + std::strerror(errno);
     return false;
@@ -102,6 +124,15 @@ void TemporaryOutput::Discard() {
 bool TemporaryOutput::Commit(bool replace, std::string* error) {
   if (temporary_.empty()) {
     *error = "nothing was written for " + Quoted(final_);
+    return false;
+  }
+  // The data must be on the disk before it takes the name: a full disk
+  // reported only now (or a crash after the rename) would otherwise leave a
+  // torn file in place of the old one.
+  std::string why;
+  if (!SyncFile(temporary_, &why)) {
+    *error = "cannot write " + Quoted(final_) + ": " + why + "; " + KeptNote(final_);
+    Discard();
     return false;
   }
   if (replace) {
@@ -138,5 +169,9 @@ bool TemporaryOutput::Commit(bool replace, std::string* error) {
   }
   SetPendingTemporaryFile("");
   temporary_.clear();
+  if (!SyncFolder(FolderOf(final_), &why)) {
+    *error = "wrote " + Quoted(final_) + " but could not flush its folder to the disk: " + why;
+    return false;
+  }
   return true;
 }

@@ -11,6 +11,9 @@
 bool CheckOutputPath(const std::string& path, const std::string& input, bool replace,
                      std::string* error);
 
+// Temporary files of ours start with this, then the owner's process number.
+inline constexpr const char kTemporaryPrefix[] = ".orbisfold-";
+
 class TemporaryOutput {
  public:
   // Creates an empty temporary file beside `finalPath`.

@@ -11,6 +11,9 @@
 #include <OpenImageIO/imageio.h>
 
 #include "host/app/image_io.h"
+#include "host/app/input_checks.h"
+#include "host/pictures/checked_output.h"
+#include "host/pictures/decode_checks.h"
 #include "host/pictures/picture_library.h"
 
 namespace {
@@ -23,16 +26,7 @@ constexpr int kMaxPlanes = 64;
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 bool CheckFileExists(const std::string& path, const char* what, std::string* error) {
-  struct stat status;
-  if (stat(path.c_str(), &status) != 0) {
-    *error = "cannot read " + std::string(what) + " " + Quoted(path) + ": " + std::strerror(errno);
-    return false;
-  }
-  if (S_ISDIR(status.st_mode)) {
-    *error = Quoted(path) + " is a folder, not a picture";
-    return false;
-  }
-  return true;
+  return CheckRegularFile(path, what, error);
 }
 
 bool CheckSize(const std::string& path, const OIIO::ImageSpec& spec, std::string* error) {
@@ -103,7 +97,14 @@ std::unique_ptr<OIIO::ImageInput> OpenInput(const std::string& path, const char*
   config.attribute("oiio:RawColor", 1);
   config.attribute("oiio:UnassociatedAlpha", 1);
   auto input = OIIO::ImageInput::open(path, &config);
-  if (!input) *error = "cannot read " + std::string(what) + Quoted(path) + ": " + ReaderError(nullptr);
+  if (!input) {
+    *error = "cannot read " + std::string(what) + Quoted(path) + ": " + ReaderError(nullptr);
+  } else if (std::string(input->format_name()) == "null") {
+    // The library's stand-in format reads any name ending in .null as a
+    // blank picture: that is no picture file.
+    *error = "cannot read " + std::string(what) + Quoted(path) + ": it is not a picture file";
+    input.reset();
+  }
   return input;
 }
 
@@ -147,6 +148,8 @@ bool ReadPicture(const std::string& path, Document* document, PictureMetadata* m
   if (!input) return false;
   const OIIO::ImageSpec spec = input->spec();
   if (!CheckSize(path, spec, error)) return false;
+  if (!CheckDecodedSize(path, input->format_name(), spec.width, spec.height, spec.nchannels, error))
+    return false;
   if (spec.nchannels > kMaxPlanes) {
     *error = Quoted(path) + " has " + std::to_string(spec.nchannels) +
              " channels; the filter handles at most " + std::to_string(kMaxPlanes);
@@ -168,6 +171,10 @@ bool ReadPicture(const std::string& path, Document* document, PictureMetadata* m
   document->pixels.resize(size_t(spec.width) * size_t(spec.height) * size_t(spec.nchannels));
   if (!input->read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc::UINT8, document->pixels.data())) {
     *error = "cannot read " + Quoted(path) + ": " + ReaderError(input.get());
+    document->pixels.clear();
+    return false;
+  }
+  if (!CheckDecodeComplete(path, input->format_name(), input.get(), error)) {
     document->pixels.clear();
     return false;
   }
@@ -198,16 +205,19 @@ bool ReadSelectionMask(const std::string& path, int32_t width, int32_t height,
              " x " + std::to_string(height);
     return false;
   }
+  if (!CheckDecodedSize(path, input->format_name(), width, height, 1, error)) return false;
   mask->resize(size_t(width) * size_t(height));
   if (!input->read_image(0, 0, 0, 1, OIIO::TypeDesc::UINT8, mask->data())) {
     *error = "cannot read the selection " + Quoted(path) + ": " + ReaderError(input.get());
     return false;
   }
-  return true;
+  return CheckDecodeComplete(path, input->format_name(), input.get(), error);
 }
 
 bool OutputFormatKnown(const std::string& path, std::string* error) {
   auto output = OIIO::ImageOutput::create(path);
+  // The library's stand-in format writes nothing at all.
+  if (output && std::string(output->format_name()) == "null") output.reset();
   if (!output) {
     *error = "cannot write " + Quoted(path) + ": no known picture format has its extension";
     OIIO::geterror();  // drop the library's own message
@@ -296,6 +306,17 @@ bool WritePicture(const std::string& filePath, const std::string& formatPath,
     if (level > 0) spec.attribute("tiff:zipquality", level);
   }
 
+  // Every write is checked: through a checked file where the format takes
+  // one, else by reading the finished file back.
+  std::string why;
+  std::unique_ptr<CheckedOutputFile> checked;
+  if (output->supports("ioproxy")) {
+    checked = CheckedOutputFile::Open(filePath, &why);
+    if (!checked || !output->set_ioproxy(checked.get())) {
+      *error = "cannot write " + Quoted(formatPath) + ": " + (why.empty() ? output->geterror() : why);
+      return false;
+    }
+  }
   if (!output->open(filePath, spec)) {
     *error = "cannot write " + Quoted(formatPath) + ": " + output->geterror();
     return false;
@@ -308,6 +329,12 @@ bool WritePicture(const std::string& filePath, const std::string& formatPath,
   }
   if (!output->close()) {
     *error = "cannot write " + Quoted(formatPath) + ": " + output->geterror();
+    return false;
+  }
+  const bool whole = checked ? checked->Finish(&why)
+                             : VerifyWrittenPicture(filePath, format, document.width, document.height, &why);
+  if (!whole) {
+    *error = "cannot write " + Quoted(formatPath) + ": " + why;
     return false;
   }
   return true;
@@ -340,6 +367,7 @@ extern "C" __attribute__((visibility("default"))) const PictureLibrary* Orbisfol
       library_pictures::ResizePixels,
       library_pictures::FindObjectPixelBox,
       library_pictures::WidenToWorldMap,
+      SetMaxPixels,
   };
   return &library;
 }

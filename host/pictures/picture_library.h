@@ -18,7 +18,7 @@
 #include "host/app/image_io.h"
 
 // Raised whenever the table changes.
-constexpr uint32_t kPictureLibraryVersion = 2;
+constexpr uint32_t kPictureLibraryVersion = 3;
 
 struct PictureLibrary {
   uint32_t version;
@@ -33,6 +33,8 @@ struct PictureLibrary {
   decltype(&ResizePixels) resizePixels;
   decltype(&FindObjectPixelBox) findObjectPixelBox;
   decltype(&WidenToWorldMap) widenToWorldMap;
+  // The --max-pixels limit, for the library's own copy of the input checks.
+  void (*setMaxPixels)(int64_t pixels);
 };
 
 // The name of the shared object and of the function it exports.

@@ -112,6 +112,7 @@ RunResult RunUnguarded(LoadedModule& module, Document& document, const RunOption
   context.options = &options;
   context.record = &record;
   context.result = &result;
+  context.service = &service;
   InitDeliveryState(&context.delivery, &document, source.get(),
                     options.personality == HostPersonality::Gimp);
   ScopedRunContext bound(&context);
@@ -130,7 +131,12 @@ RunResult RunUnguarded(LoadedModule& module, Document& document, const RunOption
     if (call(filterSelectorPrepare) == noErr) {
       result.preparedMaxSpace = record.maxSpace;
       started = true;
-      if (call(filterSelectorStart) == noErr) {
+      // A played descriptor the module could not open a reader for (out of
+      // memory) means its parameters were never applied: the run fails.
+      if (call(filterSelectorStart) == noErr && service.readerRefused()) {
+        Fail(&result, memFullErr, filterSelectorStart);
+      }
+      if (result.result == noErr) {
         // The advanceState path has delivered and baked every band by now;
         // the continue path has asked for its first band.
         while (!RequestIsEmpty(record)) {

@@ -97,6 +97,9 @@ OSErr PI_CALL HostAdvanceState() noexcept {
   const CallbackTimer timer(run);
   const int call = ++run->result->advanceStateCalls;
   const HostFaults& faults = run->options->faults;
+  // The played parameters could not be read: baking with the defaults
+  // instead would be a wrong result.
+  if (run->service != nullptr && run->service->readerRefused()) return memFullErr;
   if (faults.failAdvanceStateAtCall > 0 && call == faults.failAdvanceStateAtCall) {
     // The bands delivered before stay committed; nothing new is delivered.
     WriteBackOutput(&run->delivery);

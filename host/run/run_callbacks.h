@@ -20,6 +20,9 @@ struct RunContext {
   int64_t nextAbortCheck = 1;  // the next poll that needs more than a count
   bool cancelled = false;      // latched once abortProc reported a cancel
   double callbackSeconds = 0;  // inside advanceState, displayPixels, progressProc
+  // The run's descriptor service; advanceState refuses to deliver once it
+  // could not open a reader for the played descriptor.
+  const DescriptorService* service = nullptr;
 };
 
 // Makes `context` the run served on this thread until destroyed; restores

@@ -51,6 +51,7 @@ struct DescriptorService::Reader {
   const DescriptorItem* current = nullptr;
   std::vector<DescriptorKeyID> expected;
   std::vector<bool> seen;
+  int memoryFailuresAtOpen = 0;
 };
 
 struct DescriptorService::Writer {
@@ -114,7 +115,14 @@ double Pin(double value, const double* min, const double* max) {
 
 PIReadDescriptor PI_CALL OpenRead(PIDescriptorHandle handle, DescriptorKeyIDArray keys) {
   if (tCurrentService == nullptr) return nullptr;
-  return tCurrentService->OpenReader(handle, keys);
+  try {
+    return tCurrentService->OpenReader(handle, keys);
+  } catch (...) {
+    // The module would take "no reader" for "nothing to read" and go on
+    // with its defaults; the run is failed instead.
+    tCurrentService->NoteReaderRefused();
+    throw;
+  }
 }
 
 OSErr PI_CALL CloseRead(PIReadDescriptor token) {
@@ -449,6 +457,7 @@ struct Guarded<Proc> {
     try {
       return Proc(args...);
     } catch (...) {
+      if (tCurrentService != nullptr) tCurrentService->NoteMemoryFailure();
       return FailureOf<R>();
     }
   }
@@ -596,6 +605,7 @@ PIReadDescriptor DescriptorService::OpenReader(PIDescriptorHandle handle,
     reader->expected.push_back(keys[i]);
   }
   reader->seen.assign(reader->expected.size(), false);
+  reader->memoryFailuresAtOpen = memoryFailures_;
   Reader* token = reader.get();
   readers_.push_back(std::move(reader));
   openReaders_.insert(token);
@@ -613,6 +623,8 @@ PIWriteDescriptor DescriptorService::OpenWriter() {
 
 OSErr DescriptorService::CloseReader(Reader* reader) {
   openReaders_.erase(reader);
+  // A value the module asked for was lost to a failed allocation.
+  if (memoryFailures_ > reader->memoryFailuresAtOpen) return memFullErr;
   if (faults_.closeReadError != noErr) return faults_.closeReadError;
   for (bool seen : reader->seen) {
     if (!seen) return errMissingParameter;

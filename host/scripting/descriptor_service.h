@@ -78,6 +78,14 @@ class DescriptorService {
   void CloseWriter(Writer* writer);
   const DescriptorServiceFaults& faults() const { return faults_; }
 
+  // A procedure ran out of memory: a reader open at the time closes with
+  // memFullErr, so no parameter is lost without a word.
+  void NoteMemoryFailure() { ++memoryFailures_; }
+  // A descriptor was handed over and no reader could be opened for it (out
+  // of memory): the run must fail, as its parameters were never read.
+  void NoteReaderRefused() { readerRefused_ = true; }
+  bool readerRefused() const { return readerRefused_; }
+
  private:
   struct Entry {
     Descriptor descriptor;
@@ -97,6 +105,8 @@ class DescriptorService {
   std::set<const void*> openReaders_;
   std::set<const void*> openWriters_;
   DescriptorService* previous_ = nullptr;
+  int memoryFailures_ = 0;
+  bool readerRefused_ = false;
 };
 
 // The full read and write suites (version 0, 18 and 16 procedures).

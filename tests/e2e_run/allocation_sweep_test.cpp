@@ -1,0 +1,160 @@
+// Whole runs under faults at every point: an allocation that fails at
+// index N of a run (in the host or in the module, for every N the run
+// reaches), and a cancel at every abort poll. Each run either ends with the
+// reference bytes or fails with its code (memFullErr, userCanceledErr)
+// with the document as it was, never a success with other bytes: a played
+// descriptor that cannot be read must not turn into a default bake.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "case_names.h"
+#include "run_fixture.h"
+
+namespace {
+
+// Counting allocator: while armed, the allocation with index gFailAt
+// throws (and the nothrow forms, which call this one, give null).
+std::atomic<bool> gArmed{false};
+std::atomic<long> gCount{0};
+std::atomic<long> gFailAt{-1};
+
+void* Allocate(std::size_t size) {
+  if (gArmed.load(std::memory_order_relaxed) && gCount.fetch_add(1) == gFailAt.load()) throw std::bad_alloc();
+  void* block = std::malloc(size ? size : 1);
+  if (!block) throw std::bad_alloc();
+  return block;
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return Allocate(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return Allocate(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+
+namespace {
+
+using namespace e2e;
+
+struct SweepCase {
+  const char* why;
+  HostPersonality personality;
+  Params params;
+};
+
+Params SphereBicubic() {
+  Params p;
+  p.prim = kSphere;
+  p.interpolation = kBicubic;
+  return p;
+}
+
+Params ConeTemplate() {
+  Params p;
+  p.taper = 40;
+  p.subdivide = 3;
+  p.makeTemplate = true;
+  p.interpolation = kBilinear;
+  return p;
+}
+
+const SweepCase kSweeps[] = {
+    {"sphere bicubic played on the full host", HostPersonality::Full, SphereBicubic()},
+    {"sphere bicubic played on the basic host", HostPersonality::Basic, SphereBicubic()},
+    {"cone template played on the gimp host", HostPersonality::Gimp, ConeTemplate()},
+};
+
+class AllocationSweep : public ::testing::TestWithParam<SweepCase> {};
+
+TEST_P(AllocationSweep, EveryFailedAllocationEndsInMemFullErrOrTheReferenceBytes) {
+  const SweepCase& c = GetParam();
+  const Document source = Picture(24, 16);
+  RunOptions options;
+  options.personality = c.personality;
+  options.play = ParamsDescriptor(c.params);
+
+  // Each run gets a module of its own: the parameters a module keeps from
+  // its last run would hide parameters that were never read.
+  Document reference = source;
+  ASSERT_EQ(RunFilter(*LoadModule(), reference, options).result, noErr);
+  // The played parameters take effect: the reference is no default bake.
+  Document defaults = source;
+  RunOptions plain = options;
+  plain.play.reset();
+  ASSERT_EQ(RunFilter(*LoadModule(), defaults, plain).result, noErr);
+  ASSERT_FALSE(reference.pixels == defaults.pixels);
+
+  int failures = 0, successes = 0;
+  for (long index = 0;; ++index) {
+    Document document = source;
+    std::unique_ptr<LoadedModule> module = LoadModule();
+    ASSERT_NE(module, nullptr);
+    gCount = 0;
+    gFailAt = index;
+    gArmed = true;
+    const RunResult result = RunFilter(*module, document, options);
+    gArmed = false;
+    const long reached = gCount.load();
+    if (result.result == noErr) {
+      ++successes;
+      EXPECT_TRUE(document.pixels == reference.pixels) << "allocation " << index << ": success with other bytes";
+    } else {
+      ++failures;
+      EXPECT_EQ(result.result, memFullErr) << "allocation " << index;
+      EXPECT_TRUE(document.pixels == source.pixels) << "allocation " << index << ": a failed run changed the document";
+    }
+    if (reached <= index) break;  // the run no longer reaches this index: every one was tried
+    ASSERT_LT(index, 200000) << "the sweep does not end";
+  }
+  EXPECT_GT(failures, 0);
+  EXPECT_GT(successes, 0);
+  RecordProperty("allocation_indices", failures + successes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, AllocationSweep, ::testing::ValuesIn(kSweeps), NameFromWhy());
+
+TEST(CancelSweep, ACancelAtEveryPollEndsInUserCanceledErrOrTheReferenceBytes) {
+  std::unique_ptr<LoadedModule> module = LoadModule();
+  ASSERT_NE(module, nullptr);
+  const Document source = Picture(12, 8);
+  RunOptions options;
+  options.play = ParamsDescriptor(SphereBicubic());
+  Document reference = source;
+  const RunResult all = RunFilter(*module, reference, options);
+  ASSERT_EQ(all.result, noErr);
+  ASSERT_GT(all.abortPolls, 1);
+  for (int64_t poll = 1; poll <= all.abortPolls + 1; ++poll) {
+    Document document = source;
+    options.faults.cancelAtAbortPoll = int(poll);
+    const RunResult result = RunFilter(*module, document, options);
+    if (result.result == noErr) {
+      EXPECT_GT(poll, all.abortPolls);
+      EXPECT_TRUE(document.pixels == reference.pixels) << "poll " << poll;
+    } else {
+      EXPECT_EQ(result.result, userCanceledErr) << "poll " << poll;
+      // One band: a cancelled band is dropped whole.
+      EXPECT_TRUE(document.pixels == source.pixels) << "poll " << poll;
+    }
+  }
+}
+
+}  // namespace
