@@ -178,7 +178,7 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
 
   // Nothing read is written, and the record file is checked like the
   // output before any work, so a failed bake writes nothing.
-  const std::vector<ReadFile> readFiles = {{input, "the input picture"},
+  const std::vector<InputFile> readFiles = {{input, "the input picture"},
                                            {options.selection, "the selection mask"},
                                            {options.play, "the played action file"}};
   if (!CheckOutputPath(output, input, options.force, &error) || !CheckNotRead(output, readFiles, &error) ||

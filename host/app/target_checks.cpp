@@ -33,8 +33,8 @@ bool SameFile(const std::string& a, const std::string& b) {
   return CanonicalName(a) == CanonicalName(b);
 }
 
-bool CheckNotRead(const std::string& target, const std::vector<ReadFile>& inputs, std::string* error) {
-  for (const ReadFile& input : inputs) {
+bool CheckNotRead(const std::string& target, const std::vector<InputFile>& inputs, std::string* error) {
+  for (const InputFile& input : inputs) {
     if (SameFile(target, input.path)) {
       *error = Quoted(target) + " is " + input.what + "; it is never overwritten";
       return false;
@@ -44,7 +44,7 @@ bool CheckNotRead(const std::string& target, const std::vector<ReadFile>& inputs
 }
 
 bool CheckRecordPath(const std::string& record, const std::string& output,
-                     const std::vector<ReadFile>& inputs, bool replace, std::string* error) {
+                     const std::vector<InputFile>& inputs, bool replace, std::string* error) {
   // The output's own checks; the picture is among `inputs` as well.
   const std::string picture = inputs.empty() ? std::string() : inputs.front().path;
   if (!CheckOutputPath(record, picture, replace, error)) {

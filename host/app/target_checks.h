@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-struct ReadFile {
+struct InputFile {
   std::string path;  // empty: not given
   std::string what;  // "the input picture", "the selection mask", ...
 };
@@ -17,10 +17,10 @@ struct ReadFile {
 bool SameFile(const std::string& a, const std::string& b);
 
 // False and a message when `target` is one of `inputs`.
-bool CheckNotRead(const std::string& target, const std::vector<ReadFile>& inputs, std::string* error);
+bool CheckNotRead(const std::string& target, const std::vector<InputFile>& inputs, std::string* error);
 
 // The record file gets the output's checks: its folder exists, it is not a
 // folder, an existing one needs `replace`, it is none of the files read
 // and not the output itself.
 bool CheckRecordPath(const std::string& record, const std::string& output,
-                     const std::vector<ReadFile>& inputs, bool replace, std::string* error);
+                     const std::vector<InputFile>& inputs, bool replace, std::string* error);
