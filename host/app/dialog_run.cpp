@@ -5,16 +5,34 @@
 #include "host/app/image_io.h"
 #include "host/app/output_file.h"
 #include "host/run/run_callbacks.h"
-#include "plugin/bake_parameters.h"
+#include "host/app/run_parameters.h"
 
 namespace {
 
-const BakeParameters* RunningRecord() {
-  const FilterRecord* record = CurrentRunRecord();
-  if (record == nullptr || record->parameters == nullptr || *record->parameters == nullptr) {
-    return nullptr;
-  }
-  return reinterpret_cast<const BakeParameters*>(*record->parameters);
+// Reads a parameter from the descriptor the module recorded at the end of
+// the run.
+DialogParamReader RecordedReader(const Descriptor& recorded) {
+  return [&recorded](DialogParam param, long long* value) {
+    DescriptorKeyID key = 0;
+    switch (param) {
+      case DialogParam::Subdivide: key = kKeySubdivide; break;
+      case DialogParam::TaperRatio: key = kKeyTaperRatio; break;
+      case DialogParam::PrimType: key = kKeyPrimType; break;
+      case DialogParam::Interpolation: key = kKeyInterpolation; break;
+      case DialogParam::Wraparound: key = kKeyInterpolationWrap; break;
+      case DialogParam::Template: key = kKeyMakeTemplate; break;
+      case DialogParam::EntireImage: key = kKeyEntireImage; break;
+    }
+    for (const DescriptorItem& item : recorded.items) {
+      if (item.key != key) continue;
+      if (item.type == typeInteger) *value = item.integer;
+      else if (item.type == typeBoolean) *value = item.boolean ? 1 : 0;
+      else if (item.type == typeEnumerated) *value = item.enumValue;
+      else return false;
+      return true;
+    }
+    return false;
+  };
 }
 
 bool SavePreview(const ShownPicture& picture, const std::string& path, bool force,
@@ -60,7 +78,7 @@ bool DialogRun::Prepare(const DialogRunOptions& options, std::string* error) {
   DialogScript script;
   if (!LoadDialogScript(options.script, &script, error)) return false;
   runner_ = std::make_unique<DialogScriptRunner>(std::move(script), PlatformDialogDriver(),
-                                                 RunningRecord, options.snapshot);
+                                                 nullptr, options.snapshot);
   return true;
 }
 
@@ -72,6 +90,10 @@ std::unique_ptr<DialogSession> DialogRun::Begin() {
 bool DialogRun::Finish(const RunResult& result, std::string* error) {
   if (!runner_) return true;
   if (runner_->failed()) {
+    *error = "dialog script " + runner_->error();
+    return false;
+  }
+  if (result.recorded && !runner_->CheckAfterRun(RecordedReader(*result.recorded))) {
     *error = "dialog script " + runner_->error();
     return false;
   }

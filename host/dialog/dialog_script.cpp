@@ -6,9 +6,18 @@
 #include <fstream>
 #include <sstream>
 
-#include "plugin/bake_parameters.h"
+#include "plugin/host_api.h"
 
 namespace {
+
+// The enumerators of the module's terminology for bake types and
+// resampling modes.
+constexpr long long kCylinder = FourCharCode("moD0");
+constexpr long long kSphere = FourCharCode("moD1");
+constexpr long long kGlobe = FourCharCode("moD2");
+constexpr long long kNone = FourCharCode("moI0");
+constexpr long long kBilinear = FourCharCode("moI1");
+constexpr long long kBicubic = FourCharCode("moI2");
 
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -118,18 +127,18 @@ bool ParseParam(std::string rest, DialogStep* step, std::string* reason) {
       return true;
     }
     case DialogParam::PrimType:
-      if (value == "cylinder") step->number = primtypeCylinder;
-      else if (value == "sphere") step->number = primtypeSphere;
-      else if (value == "globe") step->number = primtypeGlobe;
+      if (value == "cylinder") step->number = kCylinder;
+      else if (value == "sphere") step->number = kSphere;
+      else if (value == "globe") step->number = kGlobe;
       else {
         *reason = "\"" + value + "\" is not a bake type (cylinder, sphere, globe)";
         return false;
       }
       return true;
     case DialogParam::Interpolation:
-      if (value == "none") step->number = interpolationNone;
-      else if (value == "bilinear") step->number = interpolationBilinear;
-      else if (value == "bicubic") step->number = interpolationBicubic;
+      if (value == "none") step->number = kNone;
+      else if (value == "bilinear") step->number = kBilinear;
+      else if (value == "bicubic") step->number = kBicubic;
       else {
         *reason = "\"" + value + "\" is not a resampling mode (none, bilinear, bicubic)";
         return false;

@@ -28,33 +28,20 @@ std::string ParamName(DialogParam param) {
   return "?";
 }
 
-long long ParamValue(const BakeParameters& p, DialogParam param) {
-  switch (param) {
-    case DialogParam::Subdivide: return p.gSubdivide;
-    case DialogParam::TaperRatio: return p.gTaperRatio;
-    case DialogParam::PrimType: return p.gPrimType;
-    case DialogParam::Interpolation: return p.gInterpolationMode;
-    case DialogParam::Wraparound: return p.gInterpolationWrap;
-    case DialogParam::Template: return p.gMakeTemplate;
-    case DialogParam::EntireImage: return p.gIgnoreSelection;
-  }
-  return 0;
-}
-
 std::string ParamText(DialogParam param, long long value) {
   switch (param) {
     case DialogParam::Subdivide:
     case DialogParam::TaperRatio:
       return std::to_string(value);
     case DialogParam::PrimType:
-      if (value == primtypeCylinder) return "cylinder";
-      if (value == primtypeSphere) return "sphere";
-      if (value == primtypeGlobe) return "globe";
+      if (value == FourCharCode("moD0")) return "cylinder";
+      if (value == FourCharCode("moD1")) return "sphere";
+      if (value == FourCharCode("moD2")) return "globe";
       break;
     case DialogParam::Interpolation:
-      if (value == interpolationNone) return "none";
-      if (value == interpolationBilinear) return "bilinear";
-      if (value == interpolationBicubic) return "bicubic";
+      if (value == FourCharCode("moI0")) return "none";
+      if (value == FourCharCode("moI1")) return "bilinear";
+      if (value == FourCharCode("moI2")) return "bicubic";
       break;
     default:
       return value == 0 ? "off" : value == 1 ? "on" : std::to_string(value);
@@ -72,8 +59,8 @@ bool ParamMatches(DialogParam param, long long actual, long long expected) {
       param == DialogParam::EntireImage) {
     return (actual != 0) == (expected != 0);
   }
-  if (param == DialogParam::Interpolation && expected == interpolationNone) {
-    return actual == interpolationNone || actual == 0;
+  if (param == DialogParam::Interpolation && expected == FourCharCode("moI0")) {
+    return actual == expected || actual == 0;
   }
   return actual == expected;
 }
@@ -81,11 +68,10 @@ bool ParamMatches(DialogParam param, long long actual, long long expected) {
 }  // namespace
 
 DialogScriptRunner::DialogScriptRunner(DialogScript script, DialogDriver* driver,
-                                       std::function<const BakeParameters*()> record,
-                                       std::string finalPicture)
+                                       DialogParamReader liveRecord, std::string finalPicture)
     : script_(std::move(script)),
       driver_(driver),
-      record_(std::move(record)),
+      liveRecord_(std::move(liveRecord)),
       finalPicture_(std::move(finalPicture)) {}
 
 void DialogScriptRunner::Fail(const DialogStep* step, const std::string& reason) {
@@ -124,6 +110,7 @@ void DialogScriptRunner::OnAlert(const std::string& text) {
 
 void DialogScriptRunner::OnClosing(HWND dialog) {
   SetRunDialogOpen(false);
+  closed_ = true;
   while (!failed() && next_ < script_.steps.size()) {
     const DialogStep& step = script_.steps[next_++];
     if (step.IsAction()) {
@@ -241,18 +228,36 @@ bool DialogScriptRunner::Expect(HWND dialog, const DialogStep& step) {
       Fail(&step, "expected no alert, there was " + Quoted(lastAlert_));
       haveAlert_ = false;
       return false;
-    case DialogExpectation::Param: {
-      const BakeParameters* params = record_ ? record_() : nullptr;
-      if (params == nullptr) {
-        Fail(&step, "the parameters record cannot be read here");
-        return false;
+    case DialogExpectation::Param:
+      if (liveRecord_) return ExpectParam(step, liveRecord_);
+      if (closed_) {
+        afterRun_.push_back(step);
+        return true;
       }
-      const long long actual = ParamValue(*params, step.param);
-      if (ParamMatches(step.param, actual, step.number)) return true;
-      Fail(&step, "expected " + ParamName(step.param) + " " + ParamText(step.param, step.number) +
-                      ", the record holds " + ParamText(step.param, actual));
+      Fail(&step, "this host cannot look into the module's parameters while its dialog is open; "
+                  "put expect param after the line that closes the dialog");
       return false;
-    }
   }
   return true;
+}
+
+bool DialogScriptRunner::ExpectParam(const DialogStep& step, const DialogParamReader& reader) {
+  long long actual = 0;
+  if (!reader(step.param, &actual)) {
+    Fail(&step, "the module's " + ParamName(step.param) + " cannot be read");
+    return false;
+  }
+  if (ParamMatches(step.param, actual, step.number)) return true;
+  Fail(&step, "expected " + ParamName(step.param) + " " + ParamText(step.param, step.number) +
+                  ", the module holds " + ParamText(step.param, actual));
+  return false;
+}
+
+bool DialogScriptRunner::CheckAfterRun(const DialogParamReader& recorded) {
+  for (const DialogStep& step : afterRun_) {
+    if (failed()) break;
+    ExpectParam(step, recorded);
+  }
+  afterRun_.clear();
+  return !failed();
 }

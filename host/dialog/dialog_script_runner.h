@@ -8,15 +8,22 @@
 
 #include "host/dialog/dialog_driver.h"
 #include "host/dialog/dialog_script.h"
-#include "plugin/bake_parameters.h"
+#include <vector>
+
+// Reads one parameter of the module: false when it cannot be read. Codes
+// are the terminology's four-character codes; flags 0 or 1.
+using DialogParamReader = std::function<bool(DialogParam param, long long* value)>;
 
 class DialogScriptRunner {
  public:
-  // `record` gives the parameters record of the running filter (or null)
-  // for `expect param`. `finalPicture`, when not empty, is where the
-  // dialog is saved as it closes.
-  DialogScriptRunner(DialogScript script, DialogDriver* driver,
-                     std::function<const BakeParameters*()> record, std::string finalPicture = "");
+  // `liveRecord` reads the module's parameters while its dialog is open;
+  // a host that cannot look into the module's record passes none, and
+  // then `expect param` may only follow the line that closes the dialog:
+  // such lines are checked after the run with CheckAfterRun.
+  // `finalPicture`, when not empty, is where the dialog is saved as it
+  // closes.
+  DialogScriptRunner(DialogScript script, DialogDriver* driver, DialogParamReader liveRecord,
+                     std::string finalPicture = "");
 
   // Runs the script's lines up to and including the next user action.
   // False when there is nothing more to do: the script has ended or a line
@@ -31,6 +38,10 @@ class DialogScriptRunner {
   // and the final picture is saved.
   void OnClosing(HWND dialog);
 
+  // Checks the `expect param` lines left for after the run against the
+  // parameters the run ended with (what the module recorded).
+  bool CheckAfterRun(const DialogParamReader& recorded);
+
   bool failed() const { return !error_.empty(); }
   // "NAME:LINE: what went wrong", or empty.
   const std::string& error() const { return error_; }
@@ -41,11 +52,14 @@ class DialogScriptRunner {
   // Runs one line; false with error_ set when it fails.
   bool Run(HWND dialog, const DialogStep& step);
   bool Expect(HWND dialog, const DialogStep& step);
+  bool ExpectParam(const DialogStep& step, const DialogParamReader& reader);
   void Fail(const DialogStep* step, const std::string& reason);
 
   DialogScript script_;
   DialogDriver* driver_;
-  std::function<const BakeParameters*()> record_;
+  DialogParamReader liveRecord_;
+  bool closed_ = false;
+  std::vector<DialogStep> afterRun_;
   std::string finalPicture_;
   size_t next_ = 0;
   std::string error_;

@@ -133,5 +133,3 @@ OSErr PI_CALL HostDisplayPixels(const PSPixelMap* source, const VRect* srcRect, 
 void SetRunDialogOpen(bool open) {
   if (tCurrentRun != nullptr) tCurrentRun->delivery.forShowing = open;
 }
-
-FilterRecord* CurrentRunRecord() { return tCurrentRun ? tCurrentRun->record : nullptr; }

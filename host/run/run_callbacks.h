@@ -46,10 +46,6 @@ OSErr PI_CALL HostAdvanceState() noexcept;
 OSErr PI_CALL HostDisplayPixels(const PSPixelMap* source, const VRect* srcRect, int32_t dstRow,
                                 int32_t dstCol, void* platformContext) noexcept;
 
-// The parameter block of the run bound to this thread, or null: lets a
-// host's stand-in for the user (a dialog script) look at the record while
-// the module's dialog is open.
-FilterRecord* CurrentRunRecord();
 // Tells the run bound to this thread that the module's dialog opened or
 // closed: what the module requests meanwhile is its preview.
 void SetRunDialogOpen(bool open);
