@@ -18,6 +18,7 @@
 #include "host/app/framing.h"
 #include "host/app/image_io.h"
 #include "host/app/input_checks.h"
+#include "host/app/model_output.h"
 #include "host/app/module_path.h"
 #include "host/app/output_file.h"
 #include "host/app/parallel_runs.h"
@@ -258,6 +259,11 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
       return kExitUsage;
     }
   }
+  const DescriptorItem* makesTemplate = FindItem(descriptor, kKeyMakeTemplate);
+  const ModelRequest modelRequest{options.model, options.viewPage, options.framing.worldMap};
+  if (int code = CheckModelRequest(modelRequest, makesTemplate && makesTemplate->boolean, input, options.force);
+      code != kExitSuccess)
+    return code;
   std::unique_ptr<LoadedModule> module = LoadedModule::Load(modulePath, &error);
   if (!module) {
     PrintError("cannot load the filter module " + Quoted(modulePath) + ": " + error);
@@ -341,6 +347,11 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
     return kExitRunFailed;
   }
   timings.encode += clock.Lap();
+  if (result.recorded) {
+    if (int code = WriteModelOutputs(modelRequest, *result.recorded, output, document, options.force);
+        code != kExitSuccess)
+      return code;
+  }
 
   if (!options.record.empty()) {
     if (!WriteActionFile(options.record, *result.recorded, &error)) {
@@ -402,6 +413,13 @@ int BakeMany(const BakeOptions& options) {
     PrintError("--record keeps the parameters of one run: give one picture");
     return kExitUsage;
   }
+  for (const std::string& folder : {options.model, options.viewPage}) {
+    if (!folder.empty() && !IsFolder(folder)) {
+      PrintError("with several pictures, --model and --view name folders for the models and pages, "
+                 "and " + Quoted(folder) + " is not one");
+      return kExitUsage;
+    }
+  }
   std::set<std::string> names;
   std::vector<std::vector<std::string>> runs;
   for (const std::string& input : options.inputs) {
@@ -412,6 +430,11 @@ int BakeMany(const BakeOptions& options) {
       return kExitUsage;
     }
     runs.push_back(ChildArguments(options, input, JoinPath(options.output, name)));
+    // Each texture's model and page are named after it.
+    const std::string stem = name.substr(0, name.find_last_of('.'));
+    if (!options.model.empty()) runs.back().insert(runs.back().end(), {"--model", JoinPath(options.model, stem + ".glb")});
+    if (!options.viewPage.empty())
+      runs.back().insert(runs.back().end(), {"--view", JoinPath(options.viewPage, stem + ".html")});
   }
   const std::string self = OwnExecutablePath();
   const int jobs = options.jobs > 0 ? options.jobs : DefaultJobCount(kMaxDefaultJobs);
@@ -533,6 +556,11 @@ CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
                    "Refuse pictures (and masks) of more pixels than this, before decoding them "
                    "[any size up to 32767 x 32767 that the memory holds]")
       ->check(CLI::Range(int64_t(1), int64_t(32767) * 32767));
+  bake->add_option("--model", o->model,
+                   "Also write the texture on its primitive as a glTF model (.glb); with several "
+                   "pictures, a folder for the models");
+  bake->add_option("--view", o->viewPage,
+                   "With --model, also write its 3D check page (.html); with several pictures, a folder");
   bake->add_flag("--no-progress", o->noProgress)->group("");
   bake->add_option("--cancel-after-polls", o->cancelAfterPolls)->group("")->check(CLI::Range(1, INT32_MAX));
 

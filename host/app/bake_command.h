@@ -49,6 +49,10 @@ struct BakeOptions {
   bool noProgress = false;
   int cancelAfterPolls = 0;
   bool dialogNoticeShown = false;  // a child process: the parent told about the dialog
+  // The texture on its primitive: a .glb model and its check page (with
+  // several pictures, folders for them).
+  std::string model;
+  std::string viewPage;
 };
 
 // Registers `bake` on `app`, filling `options` when it is parsed.

@@ -12,6 +12,7 @@
 #include "host/app/bake_command.h"
 #include "host/app/command_words.h"
 #include "host/app/info_command.h"
+#include "host/app/view_command.h"
 
 #ifndef ORBISFOLD_VERSION
 #define ORBISFOLD_VERSION "0"
@@ -27,6 +28,7 @@ int Main(int argc, char** argv) {
   BakeOptions bake;
   CLI::App* bakeCommand = AddBakeCommand(app, &bake);
   AddInfoCommand(app);
+  AddViewCommand(app);
   app.footer(
       "Examples:\n"
       "  orbisfold bake photo.png -o texture.png --type sphere --resample bicubic\n"
