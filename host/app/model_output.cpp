@@ -61,6 +61,7 @@ void PrimitiveOfRun(const Descriptor& ranWith, const Document& texture, bool who
     primitive->shape = PrimitiveShape::Sphere;
     primitive->taperRatio = 0;
     primitive->wholeSphere = wholeSphere;
+    if (wholeSphere) primitive->pictureWidth = std::max(1, texture.width / 2);
     facts->bakeType = "sphere";
   } else if (code == FourCharCode("moD2")) {
     primitive->shape = PrimitiveShape::Globe;

@@ -107,9 +107,8 @@ void PrimitivePoint(const PrimitiveDescription& p, double u, double v, double po
 PrimitiveMesh BuildPrimitiveMesh(const PrimitiveDescription& p) {
   PrimitiveMesh mesh;
   const bool whole = p.wholeSphere && p.shape == PrimitiveShape::Sphere;
-  // Radii in texels: the width maps onto half a turn (a whole turn for the
-  // whole sphere, whose texture is twice as wide as the baked half).
-  const double radiusAround = whole ? p.pictureWidth / (2 * kPi) : p.pictureWidth / 2.0;
+  // Radii in texels of the picture seen from the front.
+  const double radiusAround = p.pictureWidth / 2.0;
   mesh.columns = QuadsForArc(radiusAround, whole ? 2 * kPi : kPi, kMinColumns);
   if (p.shape == PrimitiveShape::Cylinder) {
     // Straight generators: a cylinder needs one row; a cone's quads are
@@ -118,7 +117,7 @@ PrimitiveMesh BuildPrimitiveMesh(const PrimitiveDescription& p) {
     mesh.rows = p.taperRatio > 0 ? std::clamp(int32_t(std::ceil(p.taperRatio * p.pictureHeight / 1600.0)), 1, 256)
                                  : 1;
   } else {
-    const double radiusDown = std::max(p.pictureWidth * (whole ? 0.5 : 1.0), double(p.pictureHeight)) / 2;
+    const double radiusDown = std::max(p.pictureWidth, p.pictureHeight) / 2.0;
     mesh.rows = QuadsForArc(radiusDown, kPi, 4);
   }
 

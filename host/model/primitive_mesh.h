@@ -16,7 +16,9 @@ enum class PrimitiveShape {
 
 struct PrimitiveDescription {
   PrimitiveShape shape = PrimitiveShape::Cylinder;
-  int32_t pictureWidth = 0;   // of the picture baked (equal to the texture's)
+  // The picture seen from the front: the texture's size, but for the whole
+  // sphere, whose texture is twice as wide as the baked front half.
+  int32_t pictureWidth = 0;
   int32_t pictureHeight = 0;
   int32_t taperRatio = 0;     // 0..100, cylinder only: 100 narrows the top to a point
   // The whole sphere, with the texture a 2:1 canvas whose middle half holds
