@@ -45,3 +45,17 @@ foreach(target test_model test_cli)
     target_link_libraries(${target} PRIVATE orbisfold_model)
   endif()
 endforeach()
+
+# The model checks that need npm tools: the glTF validator on a table of
+# bakes, and the check page's front view in headless Chromium against the
+# pictures the models were baked from.
+find_program(ORBISFOLD_NODE node)
+if(ORBISFOLD_BUILD_TESTS AND ORBISFOLD_VIEWER_NODE_MODULES AND ORBISFOLD_NODE)
+  foreach(mode validate round-trip)
+    add_test(NAME model_${mode}
+             COMMAND ${ORBISFOLD_NODE} ${PROJECT_SOURCE_DIR}/tests/viewer/model_suite.cjs ${mode}
+                     $<TARGET_FILE:orbisfold_cli> ${PROJECT_SOURCE_DIR}/samples)
+    set_tests_properties(model_${mode} PROPERTIES
+                         ENVIRONMENT "NODE_PATH=${ORBISFOLD_VIEWER_NODE_MODULES}" TIMEOUT 300)
+  endforeach()
+endif()

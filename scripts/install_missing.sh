@@ -5,6 +5,8 @@ orbisfold_packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark
                     zlib1g-dev libdeflate-dev libcairo2-dev fonts-dejavu-core
                     help2man dpkg-dev file pybind11-dev python3-dev python3-numpy python3-pytest
                     python3-pil)
+# The glTF model writer, and the browser that tests the model's check page.
+orbisfold_packages+=(libtinygltf-dev chromium)
 # PE files with version resources, and a second reader of them, for the tests.
 orbisfold_packages+=(python3-distlib icoutils)
 
@@ -16,6 +18,11 @@ install_missing_packages() {
       missing+=("$package")
     fi
   done
+  # npm bundles the check page's script at build time; the machine's own
+  # Node.js is kept when it has one.
+  if ! command -v npm >/dev/null 2>&1; then
+    missing+=(nodejs npm)
+  fi
   if [ ${#missing[@]} -eq 0 ]; then
     return 0
   fi

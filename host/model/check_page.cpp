@@ -93,6 +93,7 @@ bool ReadModelFacts(const std::string& glb, CheckPageFacts* facts, std::string* 
     facts->height = about.value("height", 0);
     facts->bakeType = about.value("bakeType", "");
     facts->taperRatio = about.value("taperRatio", 0);
+    facts->wholeSphere = about.value("wholeSphere", false);
   }
   if (facts->textureName.empty() && json.contains("images") && json["images"].is_array() &&
       !json["images"].empty() && json["images"][0].is_object())
@@ -103,7 +104,7 @@ bool ReadModelFacts(const std::string& glb, CheckPageFacts* facts, std::string* 
 std::string BuildCheckPage(const std::string& glb, const CheckPageFacts& facts, const char* script) {
   nlohmann::json info = {{"model", facts.modelName}, {"texture", facts.textureName},
                          {"width", facts.width}, {"height", facts.height}, {"bakeType", facts.bakeType},
-                         {"taperRatio", facts.taperRatio}};
+                         {"taperRatio", facts.taperRatio}, {"wholeSphere", facts.wholeSphere}};
   std::string label = facts.textureName.empty() ? facts.modelName : facts.textureName;
   if (facts.width > 0 && facts.height > 0)
     label += " \xE2\x80\x94 " + std::to_string(facts.width) + " \xC3\x97 " + std::to_string(facts.height) + " px";

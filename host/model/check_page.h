@@ -11,6 +11,7 @@ struct CheckPageFacts {
   int height = 0;
   std::string bakeType;     // "cylinder", "cone", "sphere", "globe" or empty
   int taperRatio = 0;
+  bool wholeSphere = false;  // the texture is a whole-world canvas
 };
 
 // Reads what a .glb model of ours says of its texture (the asset's extras,

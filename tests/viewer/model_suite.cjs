@@ -1,0 +1,171 @@
+// Checks of `orbisfold bake --model` and `orbisfold view` that need npm
+// tools: the Khronos glTF validator, and the check page in headless
+// Chromium with software WebGL.
+//
+//   node model_suite.cjs validate CLI SAMPLES_DIR
+//   node model_suite.cjs round-trip CLI SAMPLES_DIR [SCREENSHOT_DIR]
+//
+// validate: bakes a table of cases with --model and fails on any error or
+// warning of the validator.
+// round-trip: bakes each sample with --model --view, opens the page, looks
+// at the model from the front and compares the view with the sample inside
+// the primitive's silhouette; fails when WebGL is missing, when the page
+// logs an error, or when the error is above the row's bound.
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { execFileSync } = require('child_process');
+
+function fail(message) {
+  console.error('model_suite: ' + message);
+  process.exit(1);
+}
+
+function bake(cli, args) {
+  try {
+    execFileSync(cli, ['bake', ...args, '--force', '-q'], { stdio: ['ignore', 'ignore', 'pipe'] });
+  } catch (error) {
+    fail(`orbisfold bake ${args.join(' ')} failed: ${error.stderr}`);
+  }
+}
+
+// Every bake type, with and without taper and segments, a large texture,
+// a JPEG texture, and the whole-world sphere.
+const validationCases = [
+  ['cylinder', ['--type', 'cylinder']],
+  ['cylinder_segments', ['--type', 'cylinder', '--subdivide', '5', '--resample', 'bilinear']],
+  ['cone', ['--type', 'cone', '--taper', '40']],
+  ['cone_apex_segments', ['--type', 'cone', '--taper', '100', '--subdivide', '3']],
+  ['sphere', ['--type', 'sphere', '--resample', 'bicubic']],
+  ['sphere_segments', ['--type', 'sphere', '--subdivide', '24']],
+  ['sphere_world_map', ['--type', 'sphere', '--world-map']],
+  ['globe', ['--type', 'globe', '--wrap', '--resample', 'bilinear']],
+  ['globe_segments', ['--type', 'globe', '--subdivide', '2']],
+  ['sphere_large', ['--type', 'sphere', '--scale', '4']],
+  ['cone_jpeg', ['--type', 'cone', '--top-ratio', '0.5'], 'jpg'],
+];
+
+async function validate(cli, samples) {
+  const validator = require('gltf-validator');
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'orbisfold-models-'));
+  const picture = path.join(samples, 'grid.png');
+  let problems = 0;
+  for (const [name, options, extension = 'png'] of validationCases) {
+    const model = path.join(folder, name + '.glb');
+    bake(cli, [picture, '-o', path.join(folder, `${name}.${extension}`), ...options, '--model', model]);
+    const report = await validator.validateBytes(new Uint8Array(fs.readFileSync(model)), { maxIssues: 20 });
+    const { numErrors, numWarnings, messages } = report.issues;
+    console.log(`${name}: ${numErrors} errors, ${numWarnings} warnings`);
+    if (numErrors || numWarnings) {
+      problems += 1;
+      for (const m of messages) if (m.severity <= 1) console.log(`  ${m.code} ${m.pointer || ''}: ${m.message}`);
+    }
+  }
+  fs.rmSync(folder, { recursive: true, force: true });
+  if (problems) fail(`${problems} models are not clean glTF`);
+}
+
+function findChromium() {
+  const candidates = [process.env.ORBISFOLD_CHROMIUM];
+  for (const dir of (process.env.PATH || '').split(':')) candidates.push(path.join(dir, 'chromium'));
+  candidates.push('/usr/bin/chromium');
+  for (const candidate of candidates) if (candidate && fs.existsSync(candidate)) return candidate;
+  fail('no chromium found on the PATH (set ORBISFOLD_CHROMIUM to its path)');
+}
+
+// Whether picture pixel (x, y) lies inside the primitive's front view by at
+// least `inset` pixels, from the bake's own geometry.
+function inside(info, x, y, inset) {
+  const w = info.wholeSphere ? info.width / 2 : info.width, h = info.height;
+  const cx = x + 0.5 - w / 2, cy = y + 0.5;
+  if (cy < inset || cy > h - inset) return false;
+  let half;
+  if (info.bakeType === 'sphere') {
+    const ny = (cy - h / 2) / (h / 2);
+    half = (w / 2) * Math.sqrt(Math.max(0, 1 - ny * ny));
+  } else if (info.bakeType === 'globe') {
+    half = (w / 2) * Math.sin((Math.PI * cy) / h);
+  } else {
+    half = (w / 2) * (1 - ((info.taperRatio || 0) / 100) * (h - cy) / h);
+  }
+  return Math.abs(cx) < half - inset;
+}
+
+// The front view of each sample's model against the sample. Bounds are
+// mean absolute errors per channel (0..255) inside the silhouette: the bake
+// shrinks the picture's middle by pi/2 across (and a sphere's equator by
+// pi/2 down), and the page samples the texture bilinearly, so fine detail
+// there is blurred; sharp-edged pictures differ more than smooth renders.
+const roundTripCases = [
+  ['grid.png', ['--type', 'sphere', '--resample', 'bilinear'], 14],
+  ['grid.png', ['--type', 'sphere', '--world-map', '--resample', 'bilinear'], 14],
+  ['grid.png', ['--type', 'cylinder', '--resample', 'bilinear'], 10],
+  ['grid.png', ['--type', 'cone', '--taper', '60', '--resample', 'bilinear'], 10],
+  ['grid.png', ['--type', 'globe', '--resample', 'bilinear'], 14],
+];
+
+async function roundTrip(cli, samples, shots) {
+  const { PNG } = require('pngjs');
+  const { chromium } = require('playwright-core');
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'orbisfold-pages-'));
+  const browser = await chromium.launch({
+    executablePath: findChromium(),
+    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+  let failures = 0;
+  try {
+    for (const [index, [sample, options, bound]] of roundTripCases.entries()) {
+      const name = `${index}_${path.parse(sample).name}`;
+      const source = PNG.sync.read(fs.readFileSync(path.join(samples, sample)));
+      const page = path.join(folder, name + '.html');
+      bake(cli, [path.join(samples, sample), '-o', path.join(folder, name + '.png'), ...options,
+                 '--model', path.join(folder, name + '.glb'), '--view', page]);
+      const tab = await browser.newPage({ viewport: { width: source.width, height: source.height },
+                                          deviceScaleFactor: 1 });
+      const errors = [];
+      tab.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+      tab.on('pageerror', (e) => errors.push(e.message));
+      await tab.goto('file://' + page);
+      const webgl = await tab.evaluate(() => {
+        const canvas = document.createElement('canvas');
+        return !!(canvas.getContext('webgl2') || canvas.getContext('webgl'));
+      });
+      if (!webgl) fail('this Chromium has no WebGL (software WebGL through SwiftShader did not start)');
+      const info = await tab.evaluate(async () => {
+        await window.orbisfoldViewer.ready;
+        window.orbisfoldViewer.setView('front', { margin: 0, chrome: false });
+        return window.orbisfoldViewer.info;
+      });
+      const shot = PNG.sync.read(await tab.screenshot());
+      await tab.close();
+      if (shots) fs.writeFileSync(path.join(shots, name + '_front.png'), PNG.sync.write(shot));
+      if (errors.length) fail(`${name}: the page logged errors: ${errors.join(' | ')}`);
+
+      let sum = 0, count = 0;
+      for (let y = 0; y < source.height; ++y) {
+        for (let x = 0; x < source.width; ++x) {
+          if (!inside(info, x, y, 2)) continue;
+          const i = 4 * (y * source.width + x);
+          for (let c = 0; c < 3; ++c) sum += Math.abs(shot.data[i + c] - source.data[i + c]);
+          count += 3;
+        }
+      }
+      if (!count) fail(`${name}: the silhouette holds no pixel`);
+      const mean = sum / count;
+      const verdict = mean <= bound ? 'ok' : 'TOO FAR';
+      console.log(`${name} (${options.join(' ')}): mean error ${mean.toFixed(2)} over ${count / 3} pixels, bound ${bound}: ${verdict}`);
+      if (mean > bound) failures += 1;
+    }
+  } finally {
+    await browser.close();
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+  if (failures) fail(`${failures} front views differ from their pictures`);
+}
+
+const [mode, cli, samples, shots] = process.argv.slice(2);
+if (!mode || !cli || !samples) fail('usage: model_suite.cjs validate|round-trip CLI SAMPLES_DIR [SCREENSHOT_DIR]');
+const run = mode === 'validate' ? validate(cli, samples) : mode === 'round-trip' ? roundTrip(cli, samples, shots) : null;
+if (!run) fail('unknown mode ' + mode);
+run.catch((error) => fail(String((error && error.stack) || error)));
