@@ -25,6 +25,7 @@
 #include "host/app/processor_count.h"
 #include "host/app/progress_bar.h"
 #include "host/app/result_names.h"
+#include "host/app/streams.h"
 #include "host/app/target_checks.h"
 #include "host/run/filter_run.h"
 #include "host/loading/module_loader.h"
@@ -462,15 +463,77 @@ int BakeMany(const BakeOptions& options) {
   return kExitSuccess;
 }
 
+// One picture; either side may be a stream (-).
+int BakeSingle(const BakeOptions& options) {
+  std::string error;
+  std::string input = options.inputs.front();
+  StreamFile standardInput;
+  if (input == kStreamName) {
+    const int64_t limit = options.stdinLimit > 0 ? options.stdinLimit : kStandardInputLimit;
+    if (!standardInput.ReadStandardInput(limit, &error)) {
+      PrintError(error);
+      return kExitRunFailed;
+    }
+    input = standardInput.path();
+  }
+  std::string output = options.output;
+  StreamFile standardOutput;
+  if (output == kStreamName) {
+    // The format: --format, else the input's (its data, else its name).
+    std::string extension;
+    if (!options.format.empty()) {
+      if (!ExtensionOfFormat(options.format, &extension, &error)) {
+        PrintError(error);
+        return kExitUsage;
+      }
+    } else {
+      extension = ExtensionOfFile(input);
+      const size_t dot = input.find_last_of('.');
+      if (extension.empty() && dot != std::string::npos && input.find('/', dot) == std::string::npos)
+        extension = input.substr(dot);
+      if (extension.empty()) {
+        PrintError("the format of standard output is not known: give --format png (or jpeg, tiff, ...)");
+        return kExitUsage;
+      }
+    }
+    if (!standardOutput.ReserveOutput(extension, &error)) {
+      PrintError(error);
+      return kExitRunFailed;
+    }
+    output = standardOutput.path();
+  } else if (!options.format.empty()) {
+    PrintError("--format is the format of standard output (-o -); a file's format is its extension");
+    return kExitUsage;
+  } else if (IsFolder(output)) {
+    if (options.inputs.front() == kStreamName) {
+      PrintError("a picture from standard input has no name: give -o FILE or -o -");
+      return kExitUsage;
+    }
+    output = JoinPath(output, FileNameOf(input));
+  }
+  const int code = BakeOne(options, input, output);
+  if (code == kExitSuccess && options.output == kStreamName &&
+      !standardOutput.CopyToStandardOutput(&error)) {
+    PrintError(error);
+    return kExitRunFailed;
+  }
+  return code;
+}
+
 }  // namespace
 
 CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
   CLI::App* bake = app.add_subcommand("bake", "Bake pictures into unwrapped textures");
-  bake->add_option("inputs", o->inputs, "Picture(s) to bake (PNG, JPEG, TIFF, TGA, BMP, PSD, ...)")
+  bake->add_option("inputs", o->inputs,
+                   "Picture(s) to bake (PNG, JPEG, TIFF, TGA, BMP, PSD, ...); - reads standard input")
       ->required();
   bake->add_option("-o,--output", o->output,
-                   "Output file; with several pictures, an existing folder for the results")
+                   "Output file; with several pictures, an existing folder for the results; - writes "
+                   "standard output after a successful bake")
       ->required();
+  bake->add_option("--format", o->format,
+                   "Format of standard output with -o -: png, jpeg, tiff, bmp, tga, exr, webp, pnm "
+                   "[the input's]");
 
   bake->add_option_function<std::string>(
           "--type",
@@ -562,6 +625,7 @@ CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
   bake->add_option("--view", o->viewPage,
                    "With --model, also write its 3D check page (.html); with several pictures, a folder");
   bake->add_flag("--no-progress", o->noProgress)->group("");
+  bake->add_option("--stdin-limit", o->stdinLimit)->group("")->check(CLI::Range(int64_t(1), INT64_MAX));
   bake->add_option("--cancel-after-polls", o->cancelAfterPolls)->group("")->check(CLI::Range(1, INT32_MAX));
 
   bake->footer(
@@ -603,9 +667,16 @@ int RunBakeCommand(const BakeOptions& given) {
   }
   InstallCancelHandler();
   SetMaxPixels(options.maxPixels);
-  if (options.inputs.size() > 1) return BakeMany(options);
-  const std::string& input = options.inputs.front();
-  std::string output = options.output;
-  if (IsFolder(output)) output = JoinPath(output, FileNameOf(input));
-  return BakeOne(options, input, output);
+  if (options.inputs.size() > 1) {
+    if (options.output == kStreamName) {
+      PrintError("several pictures cannot all go to standard output: give -o FOLDER");
+      return kExitUsage;
+    }
+    if (std::count(options.inputs.begin(), options.inputs.end(), kStreamName) > 0) {
+      PrintError("standard input holds one picture: bake it on its own (orbisfold bake - -o out.png)");
+      return kExitUsage;
+    }
+    return BakeMany(options);
+  }
+  return BakeSingle(options);
 }

@@ -32,6 +32,8 @@ struct BakeOptions {
   std::optional<int64_t> memory;
   bool force = false;
   int compression = -1;    // -1: fast
+  std::string format;      // of standard output (-o -); empty: the input's
+  int64_t stdinLimit = 0;  // hidden, for tests: bytes standard input may hold; 0: the standard cap
   std::string record;      // action file to write
   std::string play;        // action file to play
   bool dialog = false;

@@ -1,0 +1,135 @@
+// Standard input and output: `cat in.png | orbisfold bake - -o - | cmp`,
+// a failed run writes nothing to standard output, messages go to standard
+// error, and the combinations that cannot work are refused.
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Outcome {
+  int exitCode = -1;
+  std::string out;  // standard output (a file, so binary data survives)
+  std::string err;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class Streams : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/orbisfold_streams_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    // The command's temporary files go here, so the test sees what is left.
+    ASSERT_EQ(std::system(("mkdir '" + folder_ + "/tmp'").c_str()), 0);
+  }
+  void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
+
+  // Runs a shell pipeline in the scratch folder; $ORBISFOLD is the command,
+  // $SAMPLE the bundled picture.
+  Outcome Shell(const std::string& pipeline) const {
+    const std::string script = "cd '" + folder_ + "' && ORBISFOLD='" + ORBISFOLD_CLI_PATH + "' SAMPLE='" +
+                               ORBISFOLD_SOURCE_DIR + "/samples/grid.png' TMPDIR='" + folder_ + "/tmp' && export TMPDIR && " + pipeline;
+    const std::string command = "sh -c '" + Escaped(script) + "' >'" + folder_ + "/.out' 2>'" + folder_ + "/.err'";
+    Outcome outcome;
+    const int status = std::system(command.c_str());
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.out = Slurp(folder_ + "/.out");
+    outcome.err = Slurp(folder_ + "/.err");
+    return outcome;
+  }
+  static std::string Escaped(const std::string& text) {
+    std::string escaped;
+    for (char c : text) escaped += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return escaped;
+  }
+  std::string File(const std::string& name) const { return Slurp(folder_ + "/" + name); }
+
+  std::string folder_;
+};
+
+TEST_F(Streams, PipedPictureGivesTheBytesOfTheFiles) {
+  ASSERT_EQ(Shell("$ORBISFOLD bake \"$SAMPLE\" -o expected.png --type sphere --resample bicubic --quiet").exitCode, 0);
+  ASSERT_EQ(Shell("$ORBISFOLD bake \"$SAMPLE\" -o expected.tif --type sphere --resample bicubic --quiet").exitCode, 0);
+  struct Case {
+    const char* why;
+    const char* pipeline;
+  };
+  const std::vector<Case> cases = {
+      {"both streams, format given",
+       "cat \"$SAMPLE\" | $ORBISFOLD bake - -o - --format png --type sphere --resample bicubic | cmp - expected.png"},
+      {"both streams, format of the data",
+       "cat \"$SAMPLE\" | $ORBISFOLD bake - -o - --type sphere --resample bicubic | cmp - expected.png"},
+      {"file in, stream out", "$ORBISFOLD bake \"$SAMPLE\" -o - --type sphere --resample bicubic | cmp - expected.png"},
+      {"stream in, file out",
+       "cat \"$SAMPLE\" | $ORBISFOLD bake - -o piped.png --type sphere --resample bicubic && cmp piped.png expected.png"},
+      {"another format on the way out",
+       "cat \"$SAMPLE\" | $ORBISFOLD bake - -o - --format tiff --type sphere --resample bicubic > piped.tif && "
+       "$ORBISFOLD bake piped.tif -o - --format png --template --quiet > /dev/null && test -s piped.tif"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const Outcome outcome = Shell(c.pipeline);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  }
+}
+
+TEST_F(Streams, MessagesGoToStandardErrorAndAFailureWritesNothing) {
+  // A warning (16-bit samples) and the progress lines go to standard error;
+  // standard output holds the picture alone.
+  ASSERT_EQ(Shell("$ORBISFOLD bake \"$SAMPLE\" -o expected.png --type globe --quiet").exitCode, 0);
+  const Outcome good = Shell("$ORBISFOLD bake \"$SAMPLE\" -o - --type globe --timings");
+  ASSERT_EQ(good.exitCode, 0) << good.err;
+  EXPECT_TRUE(good.out == File("expected.png"));
+  EXPECT_NE(good.err.find("timings"), std::string::npos) << good.err;
+
+  const std::vector<std::pair<const char*, const char*>> failures = {
+      {"not a picture", "echo 'no picture here' | $ORBISFOLD bake - -o - --format png"},
+      {"empty input", "$ORBISFOLD bake - -o - --format png < /dev/null"},
+      {"cancelled run", "cat \"$SAMPLE\" | $ORBISFOLD bake - -o - --cancel-after-polls 5"},
+      {"more than the cap", "cat \"$SAMPLE\" | $ORBISFOLD bake - -o - --stdin-limit 1000"},
+  };
+  for (const auto& [why, pipeline] : failures) {
+    SCOPED_TRACE(why);
+    const Outcome outcome = Shell(pipeline);
+    EXPECT_NE(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.out.size(), 0u);
+    EXPECT_NE(outcome.err.find("error"), std::string::npos) << outcome.err;
+  }
+  const Outcome capped = Shell("cat \"$SAMPLE\" | $ORBISFOLD bake - -o - --stdin-limit 1000");
+  EXPECT_NE(capped.err.find("standard input holds more than 1000 bytes"), std::string::npos) << capped.err;
+  // Nothing is left in the temporary folder.
+  EXPECT_EQ(Shell("ls -A tmp").out, "");
+}
+
+TEST_F(Streams, ImpossibleCombinationsAreRefused) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"several outputs to standard output", "$ORBISFOLD bake \"$SAMPLE\" \"$SAMPLE\" -o -"},
+      {"standard input among several", "mkdir out && cat \"$SAMPLE\" | $ORBISFOLD bake - \"$SAMPLE\" -o out"},
+      {"unknown format", "$ORBISFOLD bake \"$SAMPLE\" -o - --format doc"},
+      {"format for a file", "$ORBISFOLD bake \"$SAMPLE\" -o file.png --format png"},
+      {"stdin into a folder", "mkdir folder && cat \"$SAMPLE\" | $ORBISFOLD bake - -o folder"},
+  };
+  for (const auto& [why, pipeline] : cases) {
+    SCOPED_TRACE(why);
+    const Outcome outcome = Shell(pipeline);
+    EXPECT_EQ(outcome.exitCode, 2) << outcome.err;
+    EXPECT_EQ(outcome.out.size(), 0u);
+    EXPECT_NE(outcome.err.find("error"), std::string::npos);
+  }
+}
+
+}  // namespace
