@@ -310,7 +310,10 @@ bool WritePicture(const std::string& filePath, const std::string& formatPath,
   // one, else by reading the finished file back.
   std::string why;
   std::unique_ptr<CheckedOutputFile> checked;
-  if (output->supports("ioproxy")) {
+  // The TIFF writer of this library release leaves out the directory's
+  // required fields when it writes through a proxy: TIFF files are read
+  // back instead.
+  if (output->supports("ioproxy") && format != "tiff") {
     checked = CheckedOutputFile::Open(filePath, &why);
     if (!checked || !output->set_ioproxy(checked.get())) {
       *error = "cannot write " + Quoted(formatPath) + ": " + (why.empty() ? output->geterror() : why);
