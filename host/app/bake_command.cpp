@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <climits>
 #include <cstdio>
@@ -56,6 +57,15 @@ std::vector<std::string> KeysOf(const std::map<std::string, uint32_t>& names) {
   std::vector<std::string> keys;
   for (const auto& entry : names) keys.push_back(entry.first);
   return keys;
+}
+
+std::string SignalName(int signal) {
+  switch (signal) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    default: return "signal " + std::to_string(signal);
+  }
 }
 
 void PrintError(const std::string& message) { std::fprintf(stderr, "orbisfold: error: %s\n", message.c_str()); }
@@ -298,13 +308,16 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
   timings.module += std::min(result.moduleSeconds, timings.bake);
   timings.host += timings.bake - std::min(result.moduleSeconds, timings.bake);
 
+  // A run ended by a signal exits as shells expect (128 + its number); a
+  // cancel inside the run (the host's, the dialog's) is a failed run.
+  if (CancelRequested()) {
+    PrintError("cancelled by " + SignalName(CancelSignal()) + ": " + DescribeResult(userCanceledErr) +
+               "; nothing was written");
+    return CancelExitCode();
+  }
   if (result.result != noErr) {
     PrintError("the filter failed on " + Quoted(input) + ": " + DescribeResult(result.result) +
                "; nothing was written");
-    return kExitRunFailed;
-  }
-  if (CancelRequested()) {
-    PrintError("cancelled: " + DescribeResult(userCanceledErr) + "; nothing was written");
     return kExitRunFailed;
   }
   size_t bands = 0;
@@ -340,8 +353,9 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
     return kExitRunFailed;
   }
   if (CancelRequested()) {
-    PrintError("cancelled: " + DescribeResult(userCanceledErr) + "; nothing was written");
-    return kExitRunFailed;
+    PrintError("cancelled by " + SignalName(CancelSignal()) + ": " + DescribeResult(userCanceledErr) +
+               "; nothing was written");
+    return CancelExitCode();
   }
   if (!temporary.Commit(options.force, &error)) {
     PrintError(error);
@@ -458,7 +472,7 @@ int BakeMany(const BakeOptions& options) {
       });
   if (failures > 0) {
     PrintError(std::to_string(failures) + " of " + std::to_string(runs.size()) + " pictures were not baked");
-    return kExitRunFailed;
+    return CancelRequested() ? CancelExitCode() : kExitRunFailed;
   }
   return kExitSuccess;
 }
@@ -636,7 +650,8 @@ CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
       "  orbisfold bake a.png b.png c.png -o textures/ --type globe -j 4\n"
       "  orbisfold bake in.png -o out.png --type sphere --record run.json\n"
       "  orbisfold bake other.png -o other_out.png --play run.json --param 'taperratio=40'\n"
-      "Exit codes: 0 success, 1 the run failed (nothing is written), 2 bad command line.");
+      "Exit codes: 0 success, 1 the run failed (nothing is written), 2 bad command line,\n"
+      "  128 + the signal's number when SIGINT (130), SIGTERM (143) or SIGHUP (129) ended it.");
   return bake;
 }
 

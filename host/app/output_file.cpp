@@ -1,6 +1,8 @@
 #include "host/app/output_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "host/app/cancel_signal.h"
@@ -86,8 +89,28 @@ bool CheckOutputPath(const std::string& path, const std::string& input, bool rep
   return true;
 }
 
+void RemoveStaleTemporaryFiles(const std::string& folder) {
+  DIR* entries = opendir(folder.c_str());
+  if (!entries) return;
+  const size_t prefix = std::strlen(kTemporaryPrefix);
+  const time_t now = time(nullptr);
+  while (const dirent* entry = readdir(entries)) {
+    const std::string name = entry->d_name;
+    if (name.compare(0, prefix, kTemporaryPrefix) != 0) continue;
+    const long owner = std::strtol(name.c_str() + prefix, nullptr, 10);
+    if (owner <= 0 || kill(pid_t(owner), 0) == 0 || errno != ESRCH) continue;
+    const std::string path = folder + "/" + name;
+    struct stat status;
+    if (lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+    if (now - status.st_mtime < kStaleTemporarySeconds) continue;
+    unlink(path.c_str());
+  }
+  closedir(entries);
+}
+
 bool TemporaryOutput::Create(const std::string& finalPath, std::string* error) {
   final_ = finalPath;
+  RemoveStaleTemporaryFiles(FolderOf(finalPath));
   // A short name of its own, whatever the length of the final one (a name
   // of 255 bytes is valid, and a longer temporary one would not be); the
   // process number tells a later run whether its owner still lives.

@@ -13,6 +13,14 @@ bool CheckOutputPath(const std::string& path, const std::string& input, bool rep
 
 // Temporary files of ours start with this, then the owner's process number.
 inline constexpr const char kTemporaryPrefix[] = ".orbisfold-";
+// One left by a process that is gone (killed, or the machine stopped) is
+// removed by a later run in its folder once it is this old: the age keeps
+// the file of a live process in another process namespace that shares the
+// folder.
+inline constexpr long kStaleTemporarySeconds = 3600;
+
+// Removes such files from `folder`.
+void RemoveStaleTemporaryFiles(const std::string& folder);
 
 class TemporaryOutput {
  public:

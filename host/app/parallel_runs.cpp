@@ -1,5 +1,7 @@
 #include "host/app/parallel_runs.h"
 
+#include <signal.h>
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +10,8 @@
 #include <climits>
 #include <map>
 #include <thread>
+
+#include "host/app/cancel_signal.h"
 
 #include "host/app/processor_count.h"
 
@@ -32,8 +36,20 @@ pid_t Spawn(const std::string& self, const std::vector<std::string>& arguments) 
   argv.push_back(const_cast<char*>(self.c_str()));
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
+  // The child starts with no signal blocked (ours are, while it is started
+  // and registered for the signals to be passed on).
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
   pid_t pid = -1;
-  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  const SignalBlock block;
+  const int failed = posix_spawn(&pid, self.c_str(), nullptr, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  if (failed != 0) return -1;
+  AddSignalledChild(pid);
   return pid;
 }
 
@@ -76,6 +92,7 @@ int RunInChildren(const std::string& self, const std::vector<std::vector<std::st
     }
     auto found = running.find(pid);
     if (found == running.end()) continue;
+    RemoveSignalledChild(pid);
     const int code = ExitCodeOf(status);
     if (code != 0) ++failures;
     finished(found->second, code);

@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -380,26 +381,41 @@ bool WriteFastPng(const std::string& path, const uint8_t* pixels, int32_t width,
     bands[size_t(b)].endRow = int32_t(int64_t(height) * (b + 1) / bandCount);
     bands[size_t(b)].last = b + 1 == bandCount;
   }
-  auto deflateBand = [&](Band* band) {
+  // No exception leaves a band's work: a worker thread that threw would
+  // end the process with the temporary file left behind.
+  std::atomic<bool> outOfMemory{false};
+  auto deflateBand = [&](Band* band) noexcept {
+    try {
 #ifdef ORBISFOLD_HAVE_LIBDEFLATE
-    // The pieces are deflated at the fastest level; other levels go
-    // through zlib as they are asked for.
-    if (level == 1) {
-      DeflateBandInPieces(pixels, width, channels, pixelStride, band);
-      return;
-    }
+      // The pieces are deflated at the fastest level; other levels go
+      // through zlib as they are asked for.
+      if (level == 1) {
+        DeflateBandInPieces(pixels, width, channels, pixelStride, band);
+        return;
+      }
 #endif
-    DeflateBand(pixels, width, channels, pixelStride, level, band);
+      DeflateBand(pixels, width, channels, pixelStride, level, band);
+    } catch (...) {
+      band->ok = false;
+      outOfMemory = true;
+    }
   };
+  // Bands whose thread cannot be had (a process limit, no address space
+  // for its stack) are deflated here, after the first.
   std::vector<std::thread> workers;
-  for (size_t b = 1; b < bands.size(); ++b) workers.emplace_back(deflateBand, &bands[b]);
+  size_t started = 1;
+  try {
+    for (; started < bands.size(); ++started) workers.emplace_back(deflateBand, &bands[started]);
+  } catch (...) {
+  }
   deflateBand(&bands[0]);
+  for (size_t b = started; b < bands.size(); ++b) deflateBand(&bands[b]);
   for (std::thread& worker : workers) worker.join();
 
   uint32_t adler = kAdlerOfNothing;
   for (const Band& band : bands) {
     if (!band.ok) {
-      *error = "the PNG encoder failed";
+      *error = outOfMemory ? "not enough memory to encode the PNG file" : "the PNG encoder failed";
       return false;
     }
     adler = uint32_t(adler32_combine(adler, band.adler, z_off_t(band.filteredBytes)));

@@ -96,7 +96,7 @@ TEST_F(OutputSafetyTest, InterruptCancelsTheRunAndLeavesNothing) {
   waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == 0) GTEST_SKIP() << "the bake finished before the interrupt";
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(WEXITSTATUS(status), 130);  // ended by SIGINT, as shells report it
   EXPECT_NE(ReadFileBytes(errors).find("userCanceledErr (-128)"), std::string::npos) << ReadFileBytes(errors);
   EXPECT_FALSE(FileExists(output));
   for (const std::string& name : FolderEntries(folder())) EXPECT_EQ(name.find(".out.png"), std::string::npos) << name;
