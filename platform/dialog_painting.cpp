@@ -132,3 +132,12 @@ STANDIN_API int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWO
   }
   return static_cast<int>(height);
 }
+
+STANDIN_API DWORD StandinDialogPixel(HWND window, int x, int y) {
+  StandinWindow* dialog = StandinLookUp(window);
+  if (!dialog || !dialog->isDialog || x < 0 || y < 0 || x >= dialog->clientWidth ||
+      y >= dialog->clientHeight) {
+    return 0xFFFFFFFFu;
+  }
+  return dialog->framebuffer[size_t(y) * size_t(dialog->clientWidth) + size_t(x)];
+}

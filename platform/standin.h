@@ -92,3 +92,6 @@ STANDIN_API int StandinMessageBeepCount(UINT* lastType);
 // StandinDestroyWindow removes it.
 STANDIN_API HWND StandinCreateWindow(const RECT* screenRect);
 STANDIN_API void StandinDestroyWindow(HWND window);
+// A pixel of what the dialog painted in its client area, 0x00RRGGBB, or
+// 0xFFFFFFFF outside it (for tests of painting).
+STANDIN_API DWORD StandinDialogPixel(HWND dialog, int x, int y);

@@ -1,5 +1,30 @@
 #include "ui/dialog_settings.h"
 
-// The settings file is not read or written yet.
-void LoadSavedSettings(BakeParameters*, int32_t*, int32_t*) {}
-void StoreSavedSettings(const BakeParameters*) {}
+#include "params/settings_file.h"
+
+namespace {
+
+int16_t Clamped(int16_t value, int16_t lower, int16_t upper) {
+  return value < lower ? lower : value > upper ? upper : value;
+}
+
+}  // namespace
+
+void LoadSavedSettings(BakeParameters* params, int32_t* shownSubdivide, int32_t* shownTaperRatio) {
+  SettingsRecord& record = ProcessSettingsRecord();
+  if (ReadSettingsFile(&record, kSettingsRecordSize) != 1) return;
+  CopySettingsToParameters(record, *params);
+  // The file carries no check of its values: what it says is shown, but
+  // only values within the bounds reach the record, the preview and the
+  // engine. The field is put right when it is validated.
+  *shownSubdivide = record.subdivide;
+  *shownTaperRatio = record.taperRatio;
+  params->gSubdivide = Clamped(params->gSubdivide, 1, 24);
+  params->gTaperRatio = Clamped(params->gTaperRatio, 0, 100);
+}
+
+void StoreSavedSettings(const BakeParameters* params) {
+  SettingsRecord& record = ProcessSettingsRecord();
+  CopyParametersToSettings(*params, record);
+  WriteSettingsFile(&record, kSettingsRecordSize);  // a failed write is not reported
+}
