@@ -76,6 +76,10 @@ TEST_P(DiskFullTest, FileSizeLimitFailsTheRunAndKeepsTheOldOutput) {
   const CliResult roomy = Run(arguments);
   EXPECT_EQ(roomy.exitCode, 0) << roomy.err;
   EXPECT_FALSE(ReadFileBytes(Path(c.output)) == "previous result");
+  // And what it wrote reads back whole.
+  const Picture written = ReadPicture(Path(c.output));
+  EXPECT_EQ(written.width, 512);
+  EXPECT_EQ(written.height, 512);
 }
 
 TEST_P(DiskFullTest, FullDiskFailsTheRunAndKeepsTheOldOutput) {

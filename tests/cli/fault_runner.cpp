@@ -95,6 +95,21 @@ CliResult FinishCli(pid_t pid, const std::string& folder, long long* peakBytes) 
   return result;
 }
 
+CliResult FinishCliWithin(pid_t pid, const std::string& folder, int seconds, bool* hung) {
+  *hung = true;
+  for (int wait = 0; wait < seconds * 1000; ++wait) {
+    siginfo_t info = {};
+    // Looks without reaping: FinishCli collects the status.
+    if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) {
+      *hung = false;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (*hung) kill(pid, SIGKILL);
+  return FinishCli(pid, folder);
+}
+
 CliResult RunCliLimited(const std::vector<std::string>& arguments, const std::string& folder,
                         const ChildLimits& limits, long long* peakBytes) {
   return FinishCli(StartCli(arguments, folder, limits), folder, peakBytes);

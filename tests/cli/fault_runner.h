@@ -27,6 +27,9 @@ pid_t StartCli(const std::vector<std::string>& arguments, const std::string& fol
 // (128 + n when a signal ended it).
 // `peakBytes`, when given, receives the child's peak resident memory.
 CliResult FinishCli(pid_t pid, const std::string& folder, long long* peakBytes = nullptr);
+// Like FinishCli, but kills the command (and reports `*hung`) when it has
+// not ended within `seconds`.
+CliResult FinishCliWithin(pid_t pid, const std::string& folder, int seconds, bool* hung);
 // Both at once.
 CliResult RunCliLimited(const std::vector<std::string>& arguments, const std::string& folder,
                         const ChildLimits& limits, long long* peakBytes = nullptr);

@@ -1,0 +1,50 @@
+// Pictures, masks and action files must be regular files: a device as the
+// picture or mask once spun for ever in a format probe, a FIFO blocked for
+// ever, /dev/zero as an action file grew by a gigabyte a second. Each is
+// refused at once, by name, with exit 1; action files are capped at 1 MiB.
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/cli_support.h"
+#include "cli/fault_runner.h"
+#include "case_names.h"
+
+namespace {
+
+struct SpecialCase {
+  const char* why;
+  std::vector<std::string> arguments;  // after "bake"
+  const char* message;
+};
+
+const SpecialCase kSpecial[] = {
+    {"picture is a device", {"/dev/zero", "-o", "out.png"}, "it is a device"},
+    {"picture is a fifo", {"pipe.png", "-o", "out.png"}, "it is a pipe"},
+    {"selection is a device", {"in.png", "-o", "out.png", "--selection", "/dev/zero"}, "it is a device"},
+    {"selection is a fifo", {"in.png", "-o", "out.png", "--selection", "pipe.png"}, "it is a pipe"},
+    {"action file is a device", {"in.png", "-o", "out.png", "--play", "/dev/zero"}, "not a regular file"},
+    {"action file is a fifo", {"in.png", "-o", "out.png", "--play", "pipe.png"}, "not a regular file"},
+    {"action file over 1 MiB", {"in.png", "-o", "out.png", "--play", "huge.json"}, "at most 1 MiB"},
+};
+
+class SpecialFileTest : public CliTest, public ::testing::WithParamInterface<SpecialCase> {};
+
+TEST_P(SpecialFileTest, RefusedAtOnce) {
+  WritePicture(Path("in.png"), PatternPicture(16, 12, 3));
+  ASSERT_EQ(mkfifo(Path("pipe.png").c_str(), 0644), 0);
+  WriteFileBytes(Path("huge.json"), "{\"items\": [" + std::string((1 << 20) + 16, ' ') + "]}");
+  std::vector<std::string> arguments = {"bake"};
+  arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+  bool hung = false;
+  const CliResult result = FinishCliWithin(StartCli(arguments, folder(), ChildLimits{}), folder(), 30, &hung);
+  ASSERT_FALSE(hung) << "the command did not end";
+  EXPECT_EQ(result.exitCode, 1) << result.err;
+  EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
+  EXPECT_FALSE(FileExists(Path("out.png")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SpecialFileTest, ::testing::ValuesIn(kSpecial), NameFromWhy());
+
+}  // namespace
