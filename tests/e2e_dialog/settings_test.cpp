@@ -19,6 +19,9 @@ namespace fs = std::filesystem;
 class DialogSettings : public ::testing::Test {
  protected:
   void SetUp() override {
+    char expanded[512] = {};
+    ExpandEnvironmentStringsA("%UserProfile%", expanded, sizeof expanded);
+    previous = expanded;
     profile = fs::temp_directory_path() / ("orbisfold-dialog-settings-" + std::to_string(getpid()));
     fs::remove_all(profile);
     fs::create_directories(profile);
@@ -27,8 +30,8 @@ class DialogSettings : public ::testing::Test {
     picture.selection.assign(size_t(picture.width) * size_t(picture.height), 255);
   }
   void TearDown() override {
-    StandinSetUserProfileFolder(nullptr);
     fs::remove_all(profile);
+    StandinSetUserProfileFolder(previous.c_str());
   }
   DialogOutcome Run(const std::string& script, HostPersonality host = HostPersonality::Gimp) {
     std::unique_ptr<LoadedModule> module = LoadModule();  // a fresh record: the module's defaults
@@ -47,6 +50,7 @@ class DialogSettings : public ::testing::Test {
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   }
 
+  std::string previous;  // the suite's private profile
   fs::path profile;
   fs::path file;
   Document picture = Picture(40, 30);

@@ -1,0 +1,210 @@
+// The dialog's live preview through the host: the input asked for once at
+// preview scale, baked by the same engine, drawn centred and framed in the
+// preview area; a preview that cannot be set up is switched off.
+#include "e2e_dialog/dialog_fixture.h"
+#include "platform/standin.h"
+
+namespace e2e {
+namespace {
+
+// The preview area, item 5 (3, 3, 240 x 240 dialog units), in client
+// pixels with base units of 6 x 13.
+constexpr int kAreaLeft = 5, kAreaTop = 5, kAreaRight = 365, kAreaBottom = 395;
+constexpr DWORD kBlack = 0x000000;
+constexpr DWORD kFace = 0xD4D0C8;
+
+// Every `factor`-th pixel of every `factor`-th row: what a host delivers
+// at that input rate.
+Document Reduced(const Document& d, int factor) {
+  Document r = d;
+  r.width = d.width / factor;
+  r.height = d.height / factor;
+  r.pixels.clear();
+  for (int32_t y = 0; y < r.height; ++y)
+    for (int32_t x = 0; x < r.width; ++x)
+      for (int32_t p = 0; p < d.planes(); ++p)
+        r.pixels.push_back(d.pixels[(size_t(y) * factor * d.width + size_t(x) * factor) * d.planes() + p]);
+  return r;
+}
+
+struct Framing {
+  int width = 0, height = 0;
+  DWORD outside = 0, gap = 0, corner = 0, rightFrame = 0, rightGap = 0, belowFrame = 0;
+  DWORD firstPixel = 0;
+};
+
+// Reads the frame and the image's corner as the dialog closes.
+class FrameReader : public WatchingDriver {
+ public:
+  explicit FrameReader(int w, int h) { framing.width = w, framing.height = h; }
+  void PressKey(HWND d, DialogKey key) override {
+    const int left = (kAreaLeft + kAreaRight - framing.width) / 2;
+    const int top = (kAreaTop + kAreaBottom - framing.height) / 2;
+    framing.corner = StandinDialogPixel(d, left - 2, top - 2);
+    framing.gap = StandinDialogPixel(d, left - 1, top - 1);
+    framing.outside = StandinDialogPixel(d, left - 3, top - 3);
+    framing.rightFrame = StandinDialogPixel(d, left + framing.width + 1, top);
+    framing.rightGap = StandinDialogPixel(d, left + framing.width, top);
+    framing.belowFrame = StandinDialogPixel(d, left, top + framing.height + 1);
+    framing.firstPixel = StandinDialogPixel(d, left, top);
+    WatchingDriver::PressKey(d, key);
+  }
+  Framing framing;
+};
+
+class DialogPreview : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    module = LoadModule();
+    ASSERT_NE(module, nullptr);
+  }
+  std::unique_ptr<LoadedModule> module;
+};
+
+// A picture made of 3 x 3 blocks of one colour: under GIMP the engine
+// reads the full-size input at three times the preview's positions, which
+// always falls in the block of the reduced picture's pixel.
+Document Blocks(int32_t width, int32_t height) {
+  Document d = Picture((width + 2) / 3, (height + 2) / 3);
+  Document big = Picture(width, height);
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x)
+      for (int32_t p = 0; p < 3; ++p) *(big.pixel(y, x) + p) = *(d.pixel(y / 3, x / 3) + p);
+  return big;
+}
+
+::testing::AssertionResult SamePixels(const std::vector<uint8_t>& shown, const Document& expected) {
+  if (shown.size() != expected.pixels.size())
+    return ::testing::AssertionFailure() << shown.size() << " bytes vs " << expected.pixels.size();
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i] != expected.pixels[i]) {
+      const size_t pixel = i / 3;
+      return ::testing::AssertionFailure()
+             << "pixel " << pixel % size_t(expected.width) << ", " << pixel / size_t(expected.width)
+             << " plane " << i % 3 << ": " << int(shown[i]) << " vs " << int(expected.pixels[i]);
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(DialogPreview, ShowsABakeOfTheReducedInput) {
+  // 900 x 700 in a shrunken area of 356 x 386: factor 3, 300 x 233.
+  struct Case {
+    const char* why;
+    HostPersonality host;
+    Document (*picture)(int32_t, int32_t);
+    DescriptorEnumID resampling;
+  };
+  const Case cases[] = {
+      {"full host: the host reduces the input", HostPersonality::Full,
+       [](int32_t w, int32_t h) { return Picture(w, h); }, kBilinear},
+      {"GIMP host: the engine steps through the whole input", HostPersonality::Gimp, Blocks,
+       kNoResampling},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Params params;
+    params.prim = kSphere;
+    params.interpolation = c.resampling;
+    Document picture = c.picture(900, 700);
+    RunOptions options;
+    options.personality = c.host;
+    options.play = ParamsDescriptor(params);
+    const DialogOutcome outcome = RunWithDialog(*module, picture, "key ENTER\n", options);
+    ASSERT_EQ(outcome.scriptError, "");
+    ASSERT_EQ(outcome.result.result, noErr);
+    ASSERT_EQ(outcome.result.preview.width, 300);
+    ASSERT_EQ(outcome.result.preview.height, 233);
+
+    // One request for the preview, at a third of the resolution; under
+    // GIMP the whole picture at full size.
+    ASSERT_FALSE(outcome.result.requests.empty());
+    const HostRequest& first = outcome.result.requests.front();
+    EXPECT_TRUE(first.forShowing);
+    EXPECT_EQ(first.inputRate, 3 << 16);
+    EXPECT_EQ(first.outRect.right - first.outRect.left, 300);
+    EXPECT_EQ(first.inRect.right - first.inRect.left, c.host == HostPersonality::Gimp ? 900 : 300);
+
+    Document reduced = Reduced(c.picture(900, 700), 3);
+    ASSERT_EQ(Bake(reduced, params).result, noErr);
+    EXPECT_TRUE(SamePixels(outcome.result.preview.rgb, reduced));
+    // The preview never lands in the picture: the run baked it whole.
+    Document whole = c.picture(900, 700);
+    ASSERT_EQ(Bake(whole, params, c.host).result, noErr);
+    EXPECT_EQ(picture.pixels, whole.pixels);
+  }
+}
+
+TEST_F(DialogPreview, IsCentredInTheAreaWithAFrameTwoPixelsOutside) {
+  struct Case {
+    const char* why;
+    int width, height;  // picture
+    int shownWidth, shownHeight;
+  };
+  const Case cases[] = {
+      {"smaller than the area: factor 1, full size", 100, 80, 100, 80},
+      {"exactly as wide as the shrunken area: factor 2", 356, 100, 178, 50},
+      {"the worked example: factor 3", 900, 700, 300, 233},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Document picture = Picture(c.width, c.height);
+    FrameReader reader(c.shownWidth, c.shownHeight);
+    const DialogOutcome outcome = RunWithDialog(*module, picture, "key ENTER\n", RunOptions{}, &reader);
+    ASSERT_EQ(outcome.scriptError, "");
+    EXPECT_EQ(outcome.result.preview.width, c.shownWidth);
+    EXPECT_EQ(outcome.result.preview.height, c.shownHeight);
+    EXPECT_EQ(reader.framing.corner, kBlack);
+    EXPECT_EQ(reader.framing.rightFrame, kBlack);
+    EXPECT_EQ(reader.framing.belowFrame, kBlack);
+    EXPECT_EQ(reader.framing.gap, kFace);
+    EXPECT_EQ(reader.framing.rightGap, kFace);
+    EXPECT_EQ(reader.framing.outside, kFace);
+    const auto& rgb = outcome.result.preview.rgb;
+    ASSERT_GE(rgb.size(), 3u);
+    EXPECT_EQ(reader.framing.firstPixel, (DWORD(rgb[0]) << 16) | (DWORD(rgb[1]) << 8) | rgb[2]);
+  }
+}
+
+TEST_F(DialogPreview, FollowsEveryAcceptedChange) {
+  Document picture = Picture(120, 90);
+  const DialogOutcome outcome = RunWithDialog(*module, picture, "click 8\nclick 21\nkey ENTER\n");
+  ASSERT_EQ(outcome.scriptError, "");
+  Params last;
+  last.prim = kSphere;
+  last.interpolation = kBicubic;
+  Document expected = Picture(120, 90);
+  ASSERT_EQ(Bake(expected, last).result, noErr);
+  EXPECT_EQ(outcome.result.preview.rgb, expected.pixels);
+  EXPECT_GE(outcome.result.displayPixelsCalls, 3);  // the opening and each change
+}
+
+TEST_F(DialogPreview, AFailedSetUpSwitchesThePreviewOffAndTheRunTakesTheContinuePath) {
+  Document picture = Picture(64, 48);
+  RunOptions options;
+  options.faults.failAdvanceStateAtCall = 1;  // the preview's request
+  const DialogOutcome outcome = RunWithDialog(*module, picture, "click 9\nkey ENTER\n", options);
+  EXPECT_EQ(outcome.scriptError, "");
+  EXPECT_EQ(outcome.result.result, noErr);
+  EXPECT_EQ(outcome.result.displayPixelsCalls, 0);
+  EXPECT_TRUE(outcome.result.preview.rgb.empty());
+  EXPECT_GT(outcome.result.continueCalls, 0);
+  Params globe;
+  globe.prim = kGlobe;
+  Document expected = Picture(64, 48);
+  ASSERT_EQ(Bake(expected, globe, HostPersonality::Basic).result, noErr);
+  EXPECT_EQ(picture.pixels, expected.pixels);
+}
+
+TEST_F(DialogPreview, AHostWithoutTheServicesShowsNoPreview) {
+  Document picture = Picture(64, 48);
+  RunOptions options;
+  options.personality = HostPersonality::Basic;
+  const DialogOutcome outcome = RunWithDialog(*module, picture, "click 8\nkey ENTER\n", options);
+  EXPECT_EQ(outcome.scriptError, "");
+  EXPECT_EQ(outcome.result.displayPixelsCalls, 0);
+  EXPECT_EQ(outcome.result.result, noErr);
+}
+
+}  // namespace
+}  // namespace e2e
