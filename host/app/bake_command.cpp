@@ -348,6 +348,7 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
   }
   WriteSettings settings;
   settings.compression = options.compression;
+  settings.quality = options.quality;
   if (!WritePicture(temporary.path(), output, document, metadata, settings, &error)) {
     PrintError(error);
     return kExitRunFailed;
@@ -396,6 +397,7 @@ std::vector<std::string> ChildArguments(const BakeOptions& options, const std::s
   if (options.memory) a.insert(a.end(), {"--memory", std::to_string(*options.memory)});
   if (options.force) a.push_back("--force");
   if (options.compression >= 0) a.insert(a.end(), {"--compression", std::to_string(options.compression)});
+  if (options.quality > 0) a.insert(a.end(), {"--quality", std::to_string(options.quality)});
   if (!options.play.empty()) a.insert(a.end(), {"--play", options.play});
   if (options.dialog) a.insert(a.end(), {"--dialog", "--dialog-notice-shown"});
   for (const std::string& param : options.params) a.insert(a.end(), {"--param", param});
@@ -545,6 +547,8 @@ CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
                    "Output file; with several pictures, an existing folder for the results; - writes "
                    "standard output after a successful bake")
       ->required();
+  bake->add_option("--quality", o->quality, "JPEG and WebP quality, 1 to 100 [the picture library's default]")
+      ->check(CLI::Range(1, 100));
   bake->add_option("--format", o->format,
                    "Format of standard output with -o -: png, jpeg, tiff, bmp, tga, exr, webp, pnm "
                    "[the input's]");

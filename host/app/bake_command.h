@@ -32,6 +32,7 @@ struct BakeOptions {
   std::optional<int64_t> memory;
   bool force = false;
   int compression = -1;    // -1: fast
+  int quality = -1;        // JPEG/WebP quality 1..100; -1: the library's
   std::string format;      // of standard output (-o -); empty: the input's
   int64_t stdinLimit = 0;  // hidden, for tests: bytes standard input may hold; 0: the standard cap
   std::string record;      // action file to write

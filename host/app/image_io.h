@@ -63,6 +63,7 @@ bool CheckOutputFormat(const std::string& path, const Document& document,
 
 struct WriteSettings {
   int compression = -1;  // PNG/TIFF zip level 0..9; -1: fast
+  int quality = -1;      // JPEG/WebP quality 1..100; -1: the library's
 };
 
 // Writes `document` to `filePath` in the format that `formatPath`'s

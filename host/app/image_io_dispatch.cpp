@@ -31,18 +31,11 @@ bool IsPngName(const std::string& path) {
   return strcasecmp(path.c_str() + dot + 1, "png") == 0;
 }
 
-// Text chunks whose keyword the library turns into an attribute that is
-// carried to the output (or decodes as a metadata block): such a file is
-// left to the library, so both paths describe it alike.
-bool KeywordsNeedLibrary(const std::vector<std::string>& keywords) {
-  for (const std::string& keyword : keywords) {
-    if (strcasecmp(keyword.c_str(), "XML:com.adobe.xmp") == 0) return true;
-    if (strncasecmp(keyword.c_str(), "Raw profile type", 16) == 0) return true;
-    for (const char* name : kCarriedAttributes)
-      if (strcasecmp(keyword.c_str(), name) == 0) return true;
-  }
-  return false;
-}
+// Text chunks become attributes carried to the output: such a file is left
+// to the library, so both paths describe it alike.
+// Every text chunk is carried (a comment, the software, an XMP packet, an
+// EXIF block), so any of them sends the file to the library.
+bool KeywordsNeedLibrary(const std::vector<std::string>& keywords) { return !keywords.empty(); }
 
 CarriedAttribute TextAttribute(const char* name, const std::string& text) {
   CarriedAttribute attribute;
@@ -110,6 +103,18 @@ PngMetadata PngMetadataOf(const PictureMetadata& metadata) {
     if (name == "ICCProfile" && attribute.type.rfind("uint8", 0) == 0) png.iccProfile = attribute.data;
   }
   return png;
+}
+
+// Whether our own PNG writer keeps every carried attribute: it writes the
+// colour space, gamma, resolution and ICC profile. A picture with more
+// (EXIF, XMP or IPTC fields) is written by the library, which keeps them.
+bool FastPngKeepsAll(const PictureMetadata& metadata) {
+  for (const CarriedAttribute& attribute : metadata.attributes) {
+    bool kept = false;
+    for (const char* name : kCarriedAttributes) kept = kept || attribute.name == name;
+    if (!kept) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -201,7 +206,7 @@ bool WritePicture(const std::string& filePath, const std::string& formatPath,
   // for the smallest file.
   const int channels = document.colorPlanes + (document.hasTransparency ? 1 : 0);
   if (IsPngName(formatPath) && settings.compression < 0 && channels >= 1 && channels <= 4 &&
-      document.imageMode != plugInModeCMYKColor) {
+      document.imageMode != plugInModeCMYKColor && FastPngKeepsAll(metadata)) {
     std::string message;
     if (!WriteFastPng(filePath, document.pixels.data(), document.width, document.height, channels,
                       document.planes(), PngMetadataOf(metadata), 1, &message)) {

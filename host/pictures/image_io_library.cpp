@@ -128,6 +128,24 @@ void CarryAttribute(const OIIO::ParamValue& value, std::vector<CarriedAttribute>
   carried->push_back(std::move(attribute));
 }
 
+// Whether an attribute the reader reports is about the picture (the
+// camera's EXIF data, XMP and IPTC fields, the ICC profile, resolution,
+// colour space, copyright, ...), which the texture keeps, rather than about
+// how the file read was stored (its compression, strips, subsampling, bit
+// depth, orientation, size), which the written file sets for itself.
+bool DescribesThePicture(const std::string& name) {
+  auto startsWith = [&name](const char* prefix) { return name.rfind(prefix, 0) == 0; };
+  if (name == "oiio:ColorSpace" || name == "oiio:Gamma") return true;
+  for (const char* prefix : {"oiio:", "jpeg:", "png:", "tiff:", "bmp:", "targa:", "psd:", "openexr:", "exr:",
+                             "webp:", "gif:", "pnm:", "heif:", "raw:", "ICCProfile:", "thumbnail_"})
+    if (startsWith(prefix)) return false;
+  for (const char* encoding : {"compression", "Compression", "CompressionQuality", "Orientation", "planarconfig",
+                               "Exif:PixelXDimension", "Exif:PixelYDimension", "ImageWidth", "ImageLength",
+                               "BitsPerSample", "SamplesPerPixel"})
+    if (name == encoding) return false;
+  return true;
+}
+
 // And back, onto the spec of a file to write.
 void ApplyAttribute(const CarriedAttribute& attribute, OIIO::ImageSpec* spec) {
   const OIIO::TypeDesc type(attribute.type);
@@ -183,12 +201,24 @@ bool ReadPicture(const std::string& path, Document* document, PictureMetadata* m
   metadata->formatName = input->format_name();
   metadata->orientation = spec.get_int_attribute("Orientation", 1);
   metadata->attributes.clear();
-  for (const char* name : kCarriedAttributes) {
+  // The usual ones first, in a fixed order (the command's own PNG reader
+  // reports them so), then the rest in the file's order.
+  std::vector<const OIIO::ParamValue*> values;
+  for (const char* name : kCarriedAttributes)
+    if (const OIIO::ParamValue* value = spec.find_attribute(name)) values.push_back(value);
+  for (const OIIO::ParamValue& value : spec.extra_attribs) {
+    bool listed = false;
+    for (const char* name : kCarriedAttributes) listed = listed || value.name() == name;
+    if (!listed) values.push_back(&value);
+  }
+  for (const OIIO::ParamValue* pointer : values) {
+    const OIIO::ParamValue& value = *pointer;
+    const std::string name = value.name().string();
+    if (!DescribesThePicture(name)) continue;
     // The raw-colour reader calls CMYK a colour space; the writer is told
     // about CMYK separately.
-    if (document->imageMode == plugInModeCMYKColor && std::strcmp(name, "oiio:ColorSpace") == 0) continue;
-    const OIIO::ParamValue* value = spec.find_attribute(name);
-    if (value) CarryAttribute(*value, &metadata->attributes);
+    if (document->imageMode == plugInModeCMYKColor && name == "oiio:ColorSpace") continue;
+    CarryAttribute(value, &metadata->attributes);
   }
   return true;
 }
@@ -300,6 +330,8 @@ bool WritePicture(const std::string& filePath, const std::string& formatPath,
     spec.attribute("png:compressionLevel", level);
     // Filters cost time; they pay off only when asked for small files.
     spec.attribute("png:filter", settings.compression >= 0 ? 0 : 8);
+  } else if ((format == "jpeg" || format == "webp") && settings.quality > 0) {
+    spec.attribute("Compression", format + ":" + std::to_string(settings.quality));
   } else if (format == "tiff") {
     const int level = settings.compression >= 0 ? settings.compression : 1;
     spec.attribute("compression", level == 0 ? std::string("none") : "zip");

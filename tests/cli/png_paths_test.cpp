@@ -98,7 +98,7 @@ TEST_F(PngPathsTest, DamagedDataIsRefused) {
 }
 
 // Files the library reads although the fast reader refuses them: they must
-// bake like the same pixels stored plainly. The seeds come from the fuzz
+// bake to the pixels of the same picture stored plainly. The seeds come from the fuzz
 // corpus, whose first byte picks the fuzzer's mode.
 TEST_F(PngPathsTest, FilesTheFastReaderRefusesStillReadThroughTheLibrary) {
   for (const char* seed : {"file_damaged_text_chunk",  // an optional chunk with a bad checksum
@@ -112,7 +112,9 @@ TEST_F(PngPathsTest, FilesTheFastReaderRefusesStillReadThroughTheLibrary) {
     const CliResult odd = Run({"bake", "odd.png", "-o", "odd_out.png", "--force", "--type", "sphere"});
     ASSERT_EQ(odd.exitCode, 0) << seed << ": " << odd.err;
     ASSERT_EQ(Run({"bake", "plain.png", "-o", "plain_out.png", "--force", "--type", "sphere"}).exitCode, 0);
-    EXPECT_EQ(ReadFileBytes(Path("odd_out.png")), ReadFileBytes(Path("plain_out.png"))) << seed;
+    // The pixels: the odd file's text chunks (its software, its history)
+    // are kept in its result, which the plain copy does not have.
+    EXPECT_EQ(ReadPicture(Path("odd_out.png")).pixels, ReadPicture(Path("plain_out.png")).pixels) << seed;
   }
 }
 
