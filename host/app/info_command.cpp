@@ -39,7 +39,9 @@ void AddInfoCommand(CLI::App& app) {
   info->add_option("PLUGIN", options->module, "The plug-in module file")->required();
   info->add_flag("--json", options->json, "Print the same as JSON, for programs");
   info->footer(
-      "The module is loaded but its entry point is not called.\n"
+      "The module's resources are read from the file as data: none of its code runs (on\n"
+      "Windows the file is opened as a data file). A name without a folder is the file\n"
+      "in the current folder.\n"
       "Exit codes: 0 shown, 1 the module cannot be read, 2 wrong command line.");
   info->callback([options]() { RunInfo(*options); });
 }

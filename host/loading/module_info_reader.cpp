@@ -1,7 +1,9 @@
 // Reads the property list and terminology out of a module's resources,
 // through the platform's resource functions, without calling the module.
 #include <string>
+#include <vector>
 
+#include "host/loading/elf_file.h"
 #include "host/loading/plugin_info.h"
 #include "platform/win32.h"
 
@@ -93,27 +95,51 @@ void* LoadedModuleInstance(const std::string& path) {
   return module;
 }
 
+namespace {
+
+// The section an ELF module keeps a resource in (src/resources/resource_section.h).
+std::string ResourceSectionName(const char* type, int id) {
+  return std::string(".orbisfold.rsrc.") + type + "." + std::to_string(id);
+}
+
+bool ReadResourceSection(const std::string& path, const char* type, int id, std::vector<uint8_t>* bytes,
+                         std::string* error) {
+  bool missing = false;
+  std::string why;
+  if (ReadElfSection(path, ResourceSectionName(type, id), bytes, &missing, &why)) return true;
+  if (error) {
+    *error = missing ? path + ": the module has no " + type + " resource " + std::to_string(id)
+                     : "cannot load plug-in module " + path + ": " + why;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool ReadModuleInfo(const std::string& modulePath, PluginProperties* properties,
                     Terminology* terminology, std::string* error) {
-  // Loading runs the module's start-up code, which registers its resources
-  // with the platform; its entry point is not called.
-  void* library = dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!library) {
-    const char* why = dlerror();
-    // The loader's message names the file already.
-    if (error) *error = std::string("cannot load plug-in module: ") + (why ? why : modulePath.c_str());
+  // The resources are read as data from the file: the module is never
+  // loaded, so none of its code (not even its start-up code) runs.
+  const std::string path = ModuleFilePath(modulePath);
+  std::vector<uint8_t> bytes;
+  if (!ReadResourceSection(path, kPropertyListResourceType, kPropertyListResourceID, &bytes, error)) return false;
+  std::string why;
+  if (!ParsePluginProperties(bytes.data(), bytes.size(), properties, &why)) {
+    if (error) *error = path + ": " + why;
     return false;
   }
-  HMODULE module = static_cast<HMODULE>(LoadedModuleInstance(modulePath));
-  bool ok = false;
-  if (!module) {
-    if (error) *error = "the module registered no resources";
-  } else {
-    ok = ReadLoadedModuleInfo(module, properties, terminology, error);
+  if (!terminology) return true;
+  if (!properties->hasTerminology) {
+    if (error) *error = path + ": the property list names no scripting terminology";
+    return false;
   }
-  dlclose(library);
-  if (!ok && error) *error = modulePath + ": " + *error;
-  return ok;
+  if (!ReadResourceSection(path, kTerminologyResourceType, properties->terminology.resourceID, &bytes, error))
+    return false;
+  if (!ParseTerminology(bytes.data(), bytes.size(), terminology, &why)) {
+    if (error) *error = path + ": " + why;
+    return false;
+  }
+  return true;
 }
 
 #endif

@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #endif
 
+#include "host/loading/elf_file.h"
 #include "host/loading/plugin_info.h"
 
 namespace {
@@ -65,12 +66,22 @@ bool EntryPointName(const std::string& path, std::string* name, std::string* err
 
 }  // namespace
 
-std::unique_ptr<LoadedModule> LoadedModule::Load(const std::string& path, std::string* error) {
+std::unique_ptr<LoadedModule> LoadedModule::Load(const std::string& modulePath, std::string* error) {
   auto fail = [error](const std::string& message) {
     if (error) *error = message;
     return std::unique_ptr<LoadedModule>();
   };
 
+  // A bare name is the file in the current folder, not a library the
+  // system finds on its search path.
+  const std::string path = ModuleFilePath(modulePath);
+#ifndef _WIN32
+  // A cut or damaged file would fault inside the system loader (or at the
+  // first touch of a page past its end): checked against its own headers
+  // first.
+  std::string damaged;
+  if (!CheckElfLoadable(path, &damaged)) return fail(damaged);
+#endif
   void* library = OpenLibrary(path);
   if (!library) return fail("cannot load plug-in module " + path + ": " + LastLoaderError());
 

@@ -1,5 +1,6 @@
 #include "resources/plugin_properties.h"
 
+#include "resources/resource_section.h"
 #include "resources/resource_writer.h"
 
 namespace {
@@ -95,5 +96,7 @@ static_assert(kEncoded.size == kPiplResourceSize, "the property list has a fixed
 
 }  // namespace
 
+static_assert(kPiplResourceId == 16000, "the section name below carries the resource's number");
+ORBISFOLD_RESOURCE_SECTION(".orbisfold.rsrc.PIPL.16000")
 const std::array<uint8_t, kPiplResourceSize> kPiplResource =
     FinishResource<kPiplResourceSize>(kEncoded);

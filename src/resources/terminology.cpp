@@ -1,5 +1,6 @@
 #include "resources/terminology.h"
 
+#include "resources/resource_section.h"
 #include "resources/resource_writer.h"
 
 namespace {
@@ -66,5 +67,7 @@ static_assert(kEncoded.size == kAeteResourceSize, "the terminology has a fixed s
 
 }  // namespace
 
+static_assert(kAeteResourceId == 16000, "the section name below carries the resource's number");
+ORBISFOLD_RESOURCE_SECTION(".orbisfold.rsrc.AETE.16000")
 const std::array<uint8_t, kAeteResourceSize> kAeteResource =
     FinishResource<kAeteResourceSize>(kEncoded);
