@@ -158,17 +158,19 @@ void PrintTimings(const std::string& input, const Timings& t) {
 // the keys before it.
 int BuildDescriptor(const BakeOptions& options, const std::string& modulePath, Descriptor* descriptor) {
   std::string error;
-  if (!options.play.empty() && !ReadActionFile(options.play, descriptor, &error)) {
+  // Played files and --param may name parameters by the module's names.
+  PluginProperties properties;
+  Terminology terminology;
+  if ((!options.play.empty() || !options.params.empty()) &&
+      !ReadModuleInfo(modulePath, &properties, &terminology, &error)) {
+    PrintError("cannot read the parameter names of " + Quoted(modulePath) + ": " + error);
+    return kExitRunFailed;
+  }
+  if (!options.play.empty() && !ReadActionFile(options.play, descriptor, &error, &terminology)) {
     PrintError(error);
     return kExitRunFailed;
   }
   if (!options.params.empty()) {
-    PluginProperties properties;
-    Terminology terminology;
-    if (!ReadModuleInfo(modulePath, &properties, &terminology, &error)) {
-      PrintError("cannot read the parameter names of " + Quoted(modulePath) + ": " + error);
-      return kExitRunFailed;
-    }
     for (const std::string& assignment : options.params) {
       if (!ApplyNamedParameter(terminology, assignment, descriptor, &error)) {
         PrintError("--param " + Quoted(assignment) + ": " + error);
@@ -370,7 +372,12 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
   }
 
   if (!options.record.empty()) {
-    if (!WriteActionFile(options.record, *result.recorded, &error)) {
+    // Each key is written with the module's name for it, for people.
+    PluginProperties properties;
+    Terminology terminology;
+    std::string unnamed;
+    const bool named = ReadModuleInfo(modulePath, &properties, &terminology, &unnamed);
+    if (!WriteActionFile(options.record, *result.recorded, &error, named ? &terminology : nullptr)) {
       PrintError(error);
       return kExitRunFailed;
     }

@@ -1,5 +1,7 @@
 #include "host/scripting/action_file.h"
 
+#include "host/scripting/action_names.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -91,10 +93,15 @@ bool ReadWholeFile(const std::string& path, std::string* text, std::string* erro
 
 }  // namespace
 
-bool ReadActionFile(const std::string& path, Descriptor* out, std::string* error) {
+bool ReadActionFile(const std::string& path, Descriptor* out, std::string* error,
+                    const Terminology* names) {
   std::string text;
   if (!ReadWholeFile(path, &text, error)) return false;
   std::string why;
+  if (names && !ResolveActionNames(*names, &text, &why)) {
+    if (error) *error = path + ": " + why;
+    return false;
+  }
   if (!DescriptorFromActionText(text, out, &why)) {
     if (error) *error = path + ": " + why;
     return false;
@@ -102,9 +109,10 @@ bool ReadActionFile(const std::string& path, Descriptor* out, std::string* error
   return true;
 }
 
-bool WriteActionFile(const std::string& path, const Descriptor& d, std::string* error) {
+bool WriteActionFile(const std::string& path, const Descriptor& d, std::string* error,
+                     const Terminology* names) {
   std::string text, why;
-  if (!DescriptorToActionText(d, &text, &why)) {
+  if (!DescriptorToActionText(d, &text, &why) || (names && !NameActionText(*names, &text, &why))) {
     if (error) *error = "cannot record to " + path + ": " + why;
     return false;
   }

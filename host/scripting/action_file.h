@@ -23,11 +23,17 @@
 #include "host/scripting/descriptor.h"
 #include "host/scripting/descriptor_json.h"
 
+struct Terminology;
+
 // Reads the descriptor of an action file. False with a message that names
 // the file, and the line and column of a JSON syntax error or the item
-// whose content is wrong.
-bool ReadActionFile(const std::string& path, Descriptor* out, std::string* error);
+// whose content is wrong. With a terminology, items may name their key and
+// enumerated value by the terminology's names (action_names.h).
+bool ReadActionFile(const std::string& path, Descriptor* out, std::string* error,
+                    const Terminology* names = nullptr);
 
 // Writes `d` to `path` through a temporary file in the same folder that is
-// renamed over the target, so a reader never sees half a file.
-bool WriteActionFile(const std::string& path, const Descriptor& d, std::string* error);
+// renamed over the target, so a reader never sees half a file. With a
+// terminology, each item it declares carries its names as well.
+bool WriteActionFile(const std::string& path, const Descriptor& d, std::string* error,
+                     const Terminology* names = nullptr);
