@@ -140,6 +140,7 @@ struct Timings {
   double module = 0;   // of the bake: inside the module, less the host's callbacks
   double host = 0;     // of the bake: the rest (copies, deliveries, callbacks)
   double encode = 0;   // encoding and writing the output file
+  size_t bands = 0;    // bands the filter baked the picture in
 };
 
 void PrintTimings(const std::string& input, const Timings& t) {
@@ -148,9 +149,9 @@ void PrintTimings(const std::string& input, const Timings& t) {
   // workers and the encoder's threads.
   std::fprintf(stderr,
                "orbisfold: timings for %s: decode=%.6f setup=%.6f bake=%.6f module=%.6f host=%.6f "
-               "encode=%.6f total=%.6f (seconds) threads=%d\n",
+               "encode=%.6f total=%.6f (seconds) threads=%d bands=%zu\n",
                Quoted(input).c_str(), t.decode, t.setup, t.bake, t.module, t.host, t.encode, total,
-               UsableProcessors());
+               UsableProcessors(), t.bands);
 }
 
 // The descriptor handed to the module: a played action file, then the
@@ -285,7 +286,8 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
 
   RunOptions run;
   run.personality = kHosts.at(Lower(options.host));
-  if (options.memory) run.maxSpace = int32_t(*options.memory);
+  // The record holds an int32: a larger budget is the largest it can say.
+  if (options.memory) run.maxSpace = int32_t(std::min<int64_t>(*options.memory, INT32_MAX));
   run.play = descriptor;
   run.playInfo = options.dialog || !options.dialogScript.empty() ? plugInDialogDisplay
                                                                  : plugInDialogDontDisplay;
@@ -322,16 +324,11 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
                "; nothing was written");
     return kExitRunFailed;
   }
-  size_t bands = 0;
+  // Bands never change the result; --timings says how many there were.
   for (const HostRequest& request : result.requests)
     if (!request.forShowing && request.outRect.bottom > request.outRect.top &&
         request.outRect.right > request.outRect.left)
-      ++bands;
-  if (bands > 1 && !options.quiet) {
-    PrintWarning("the memory budget allowed " + std::to_string(bands) +
-                 " bands; each band is baked as a picture of its own (a larger --memory bakes the "
-                 "picture whole)");
-  }
+      ++timings.bands;
 
   if (options.framing.worldMap && !PlaceOnWorldMap(&document, &error)) {
     PrintError(error);
@@ -606,9 +603,11 @@ CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
   bake->add_option("--host", o->host, "How the host drives the filter: full, basic or gimp [full]")
       ->check(CLI::IsMember({"full", "basic", "gimp"}, CLI::ignore_case));
   bake->add_option("--memory", o->memory,
-                   "Memory budget offered to the filter, in bytes (suffixes KB, MB, GB) [256MB]")
+                   "Memory budget offered to the filter, in bytes (suffixes KB, MB, GB); a smaller "
+                   "budget bakes in more bands, with the same result [what the picture needs, "
+                   "at most 2GB]")
       ->transform(CLI::AsSizeValue(false))
-      ->check(CLI::Range(int64_t(1), int64_t(INT32_MAX)));
+      ->check(CLI::Range(int64_t(1), INT64_MAX));
   bake->add_flag("--force", o->force, "Replace an existing output file");
   bake->add_option("--compression", o->compression,
                    "PNG/TIFF compression level 0 to 9 for smaller files (slower) [fast]")

@@ -1,6 +1,7 @@
 #include "host/run/filter_record_setup.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 OSErr CheckDocument(const Document& document) {
@@ -38,6 +39,12 @@ Rect SelectionBounds(const Document& document) {
               static_cast<int16_t>(right)};
 }
 
+int32_t OneBandBudget(const Document& document) {
+  const int64_t pixels = int64_t{document.width} * document.height;
+  const int64_t bytes = pixels * (2 * int64_t{document.planes()} + 1);
+  return bytes > INT32_MAX ? INT32_MAX : static_cast<int32_t>(bytes);
+}
+
 void SetupFilterRecord(FilterRecord* record, const Document& document, const RunOptions& options,
                        PlatformData* platformData, HandleProcs* handleProcs,
                        PIDescriptorParameters* descriptorParameters) {
@@ -50,7 +57,7 @@ void SetupFilterRecord(FilterRecord* record, const Document& document, const Run
   std::memcpy(record->backColor, document.backColor, sizeof record->backColor);
   std::memset(record->foreColor, 0, sizeof record->foreColor);
 
-  record->maxSpace = options.maxSpace;
+  record->maxSpace = options.maxSpace ? *options.maxSpace : OneBandBudget(document);
   record->bufferSpace = 0;
 
   record->isFloating = document.floatingSelection ? 1 : 0;

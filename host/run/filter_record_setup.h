@@ -19,6 +19,11 @@ OSErr CheckDocument(const Document& document);
 // without a selection; empty when nothing is selected.
 Rect SelectionBounds(const Document& document);
 
+// The budget that lets the module take the whole picture in one band: its
+// input, output and one mask byte per pixel, held to the int32 that
+// maxSpace is (a larger picture is baked in bands).
+int32_t OneBandBudget(const Document& document);
+
 // Fills every member that describes the image, the selection and the host:
 // sizes, planes, mode, filter rectangle, colours, layer counts, signature,
 // pads and rates, platform data, handle suite and descriptor service. The

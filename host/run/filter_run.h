@@ -35,7 +35,10 @@ struct RunOptions {
   HostPersonality personality = HostPersonality::Full;
   HandleSuiteOffer handleSuite = HandleSuiteOffer::Standard;
   DescriptorServiceOffer descriptorService = DescriptorServiceOffer::Standard;
-  int32_t maxSpace = 256 << 20;  // memory budget offered at prepare
+  // Memory budget offered at prepare. Empty: what the whole picture needs
+  // in one band (input, output and mask), up to the int32 the record holds;
+  // a larger picture is then baked in bands, with the same result.
+  std::optional<int32_t> maxSpace;
   bool askParameters = false;    // send the parameters selector first
   // Descriptor handed over at start. Needs the standard handle suite: the
   // module frees a played descriptor through the suite the host offers.

@@ -16,11 +16,12 @@ void BakeCylinderPlain(PluginGlobals* globals, uint8_t reportProgress, int16_t e
   const double edge_sine = std::sin(kHalfPi / S);
   const double angle_step = (kHalfPi / hsegment_half) / S;
 
-  for (int32_t i = 0; i < f.rows; ++i) {
-    ReportChunkProgress(globals, reportProgress, i, f.rows);
+  // The band's rows; the taper runs over the whole area.
+  for (int32_t i = f.firstRow; i < f.endRow; ++i) {
+    ReportChunkProgress(globals, reportProgress, i - f.firstRow, f.endRow - f.firstRow);
 
-    // The arc's half-width narrows linearly toward the first row. A chunk
-    // of one row has no first-to-last span and takes the full radius.
+    // The arc's half-width narrows linearly toward the area's first row.
+    // An area of one row has no first-to-last span and takes the full radius.
     double row_radius = hsegment_half;
     if (f.rows > 1)
       row_radius = hsegment_half - ((hsegment_half - 1.0) * taper) * double((f.rows - 1) - i) /

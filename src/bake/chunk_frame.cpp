@@ -25,15 +25,38 @@ int32_t SubsamplingFactor(const FilterRecord* record, const BakeParameters* para
   return factor;
 }
 
+int32_t InputTopRow(const PluginGlobals* globals) {
+  if (!globals->bakeArea.active) return 0;
+  return int32_t(globals->filterRecord->inRect.top) - globals->bakeArea.top;
+}
+
 ChunkFrame ReadChunkFrame(PluginGlobals* globals) {
   const FilterRecord* record = globals->filterRecord;
   const BakeParameters* params = Parameters(globals);
   ChunkFrame f;
   f.columns = int16_t(record->outRect.right - record->outRect.left);
-  f.rows = int16_t(record->outRect.bottom - record->outRect.top);
   f.planes = record->planes;
   f.inStride = int32_t(record->inHiPlane) - int32_t(record->inLoPlane) + 1;
-  f.m = SubsamplingFactor(record, params);
+  const BakeArea& area = globals->bakeArea;
+  if (area.active) {
+    // A band of a band loop: full width at full resolution, its rows
+    // placed in the area; the last band may reach below the area.
+    f.rows = int16_t(area.bottom - area.top);
+    f.outTop = int32_t(record->outRect.top) - area.top;
+    f.inTop = InputTopRow(globals);
+    f.maskTop = int32_t(record->maskRect.top) - area.top;
+    f.firstRow = f.outTop > 0 ? f.outTop : 0;
+    const int32_t end = int32_t(record->outRect.bottom) - area.top;
+    f.endRow = end < f.rows ? end : f.rows;
+    if (f.endRow < f.firstRow) f.endRow = f.firstRow;
+    f.m = 1;
+  } else {
+    f.rows = int16_t(record->outRect.bottom - record->outRect.top);
+    f.outTop = f.inTop = f.maskTop = 0;
+    f.firstRow = 0;
+    f.endRow = f.rows > 0 ? f.rows : 0;
+    f.m = SubsamplingFactor(record, params);
+  }
   f.inData = static_cast<const uint8_t*>(record->inData);
   f.inRowBytes = record->inRowBytes;
   f.outData = static_cast<uint8_t*>(record->outData);

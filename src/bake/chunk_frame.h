@@ -19,9 +19,17 @@ constexpr int kMaxPlanes = 64;
 constexpr int kMaxSubdivide = 24;
 constexpr int kMaxTaperRatio = 100;
 
+// Rows are counted from the top of the area: the whole area a band loop
+// walks, or the chunk itself outside one. The geometry comes from the
+// area; the band decides which output rows [firstRow, endRow) are made.
 struct ChunkFrame {
-  int32_t columns;  // output chunk width
-  int32_t rows;     // output chunk height
+  int32_t columns;  // output chunk width, the area's width
+  int32_t rows;     // the area's height: every row of the bake's geometry
+  int32_t firstRow; // the band's output rows, within the area
+  int32_t endRow;
+  int32_t outTop;   // area row of the output buffer's first row
+  int32_t inTop;    // input row (in input pixels) of the input buffer's first row
+  int32_t maskTop;  // the same for the mask buffer
   int32_t planes;   // bytes per output pixel, and bytes moved per pixel
   int32_t inStride; // bytes per input pixel
   int32_t m;        // input and mask pixels per output pixel (subsampling)
@@ -51,20 +59,26 @@ int32_t SubsamplingFactor(const FilterRecord* record, const BakeParameters* para
 // Reads the chunk frame from the current FilterRecord and parameters.
 ChunkFrame ReadChunkFrame(PluginGlobals* globals);
 
+// The input row (in input pixels) at which the delivered input starts,
+// counted from the area's top: 0 outside a band loop.
+int32_t InputTopRow(const PluginGlobals* globals);
+
+// Pixel (r, c) with r an area row.
 inline const uint8_t* InputPixel(const ChunkFrame& f, int32_t r, int32_t c) {
-  return f.inData + static_cast<intptr_t>(r) * f.m * f.inRowBytes +
+  return f.inData + (static_cast<intptr_t>(r) * f.m - f.inTop) * f.inRowBytes +
          static_cast<intptr_t>(c) * f.m * f.inStride;
 }
 
 inline uint8_t* OutputPixel(const ChunkFrame& f, int32_t r, int32_t c) {
-  return f.outData + static_cast<intptr_t>(r) * f.outRowBytes + static_cast<intptr_t>(c) * f.planes;
+  return f.outData + static_cast<intptr_t>(r - f.outTop) * f.outRowBytes + static_cast<intptr_t>(c) * f.planes;
 }
 
 // True when the output pixel (r, c) lies outside the selection and the
 // selection is honoured: such a pixel keeps its input.
 inline bool PixelProtected(const ChunkFrame& f, int32_t r, int32_t c) {
   return f.checkSelection &&
-         f.maskData[static_cast<intptr_t>(r) * f.m * f.maskRowBytes + static_cast<intptr_t>(c) * f.m] == 0;
+         f.maskData[(static_cast<intptr_t>(r) * f.m - f.maskTop) * f.maskRowBytes +
+                    static_cast<intptr_t>(c) * f.m] == 0;
 }
 
 // Polls the host's abortProc once; on a cancel sets gResult to

@@ -73,7 +73,7 @@ bool BuildSampleTables(PluginGlobals* globals, int16_t expectedPlanes, SampleTab
   while (column <= columns) t.columnStart[column++] = t.samples;
 
   t.in = {f.inData, intptr_t(f.inRowBytes), intptr_t(f.inStride), f.columns * f.m, f.rows * f.m,
-          params->gInterpolationWrap != 0, f.planes};
+          params->gInterpolationWrap != 0, f.planes, f.inTop};
   t.reversed = params->gHostIsPremiere ? ReversedPlanes(globals->filterRecord, expectedPlanes) : 0;
   if (t.reversed < 0) t.reversed = 0;
   return true;

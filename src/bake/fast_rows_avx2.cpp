@@ -11,6 +11,7 @@
 #include <immintrin.h>
 #endif
 
+#include "bake/band_rows.h"
 #include "bake/chunk_frame.h"
 #include "bake/fast_bake_tables.h"
 #include "bake/pixel_ops.h"

@@ -9,6 +9,7 @@
 #define FAST_ROWS_SSE2 1
 #endif
 
+#include "bake/band_rows.h"
 #include "bake/chunk_frame.h"
 #include "bake/fast_bake_tables.h"
 #include "bake/pixel_ops.h"

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "bake/band_rows.h"
 #include "bake/bake_routines.h"
 #include "bake/chunk_frame.h"
 #include "plugin/bake_parameters.h"
@@ -25,6 +26,47 @@ int16_t PlanesForImageMode(int16_t imageMode, int16_t fallback) {
     default:  // multichannel and codes outside the table
       return fallback;
   }
+}
+
+namespace {
+
+// Columns of a delivered rectangle equal to those of the output.
+bool SameColumns(const Rect& a, const Rect& b) { return a.left == b.left && a.right == b.right; }
+
+// A band can be baked only when the host delivered every row its bake
+// reads: the engine never reads a row it was not given.
+bool BandDeliveredWhole(PluginGlobals* globals) {
+  const FilterRecord* record = globals->filterRecord;
+  const BakeParameters* params = Parameters(globals);
+  const ChunkFrame f = ReadChunkFrame(globals);
+  if (f.endRow <= f.firstRow) return true;
+  const BandReads reads = RowsBandReads(params, f.checkSelection, f.rows, f.firstRow, f.endRow);
+  const RowSpan input{f.inTop, f.inTop + int32_t(record->inRect.bottom) - record->inRect.top};
+  if (!reads.input.Empty() && (!SameColumns(record->inRect, record->outRect) || !input.Covers(reads.input)))
+    return false;
+  if (f.checkSelection) {
+    const RowSpan mask{f.maskTop, f.maskTop + int32_t(record->maskRect.bottom) - record->maskRect.top};
+    if (!SameColumns(record->maskRect, record->outRect) || !mask.Covers(reads.mask)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void DoFilterRectInArea(PluginGlobals* globals, uint8_t reportProgress, int16_t areaTop, int16_t areaBottom) {
+  const FilterRecord* record = globals->filterRecord;
+  // A band that is the whole area is baked exactly as a chunk of its own.
+  if (record->outRect.top == areaTop && record->outRect.bottom == areaBottom) {
+    DoFilterRect(globals, reportProgress);
+    return;
+  }
+  if (!Parameters(globals)) return;
+  globals->bakeArea = {true, areaTop, areaBottom};
+  if (BandDeliveredWhole(globals))
+    DoFilterRect(globals, reportProgress);
+  else
+    gResult(globals) = filterBadParameters;
+  globals->bakeArea.active = false;
 }
 
 void DoFilterRect(PluginGlobals* globals, uint8_t reportProgress) {

@@ -24,9 +24,12 @@ PlaneOrder OrderFor(PluginGlobals* globals, int16_t expectedPlanes) {
   return {reversed > 0 ? reversed : 0};
 }
 
-const uint8_t* InputAt(const FilterRecord* record, int32_t x, int32_t y) {
+// y counts from the area's top; the delivered input may start lower.
+const uint8_t* InputAt(const PluginGlobals* globals, int32_t x, int32_t y) {
+  const FilterRecord* record = globals->filterRecord;
   const int32_t inStride = int32_t(record->inHiPlane) - int32_t(record->inLoPlane) + 1;
-  return static_cast<const uint8_t*>(record->inData) + static_cast<intptr_t>(y) * record->inRowBytes +
+  return static_cast<const uint8_t*>(record->inData) +
+         (static_cast<intptr_t>(y) - InputTopRow(globals)) * record->inRowBytes +
          static_cast<intptr_t>(x) * inStride;
 }
 
@@ -39,14 +42,14 @@ void CopyPixel(PluginGlobals* globals, int16_t expectedPlanes, uint8_t* dst, con
 
 void FetchPixel(PluginGlobals* globals, int16_t expectedPlanes, int32_t x, int32_t y, double* sum) {
   const PlaneOrder q = OrderFor(globals, expectedPlanes);
-  const uint8_t* src = InputAt(globals->filterRecord, x, y);
+  const uint8_t* src = InputAt(globals, x, y);
   for (int32_t p = globals->filterRecord->planes - 1; p >= 0; --p) sum[p] = double(src[q(p)]);
 }
 
 void AccumulatePixel(PluginGlobals* globals, int16_t expectedPlanes, int32_t x, int32_t y,
                      double* sum, double weight) {
   const PlaneOrder q = OrderFor(globals, expectedPlanes);
-  const uint8_t* src = InputAt(globals->filterRecord, x, y);
+  const uint8_t* src = InputAt(globals, x, y);
   for (int32_t p = globals->filterRecord->planes - 1; p >= 0; --p)
     sum[p] = double(src[q(p)]) * weight + sum[p];
 }

@@ -15,8 +15,9 @@ extern double sampleSum[64];
 
 void CopyPixel(PluginGlobals* globals, int16_t expectedPlanes, uint8_t* dst, const uint8_t* src);
 
-// x and y index the input buffer directly (already multiplied by the
-// subsampling factor).
+// x and y index the input in input pixels (already multiplied by the
+// subsampling factor), y counted from the area's top; within a band loop
+// the delivered input starts at the band's first input row.
 void FetchPixel(PluginGlobals* globals, int16_t expectedPlanes, int32_t x, int32_t y, double* sum);
 void AccumulatePixel(PluginGlobals* globals, int16_t expectedPlanes, int32_t x, int32_t y,
                      double* sum, double weight);

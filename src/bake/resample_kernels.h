@@ -14,11 +14,13 @@ struct InputView {
   intptr_t rowBytes;
   intptr_t stride;
   int32_t width;   // in input pixels
-  int32_t height;
+  int32_t height;  // the area's rows in input pixels: rows clamp to these
   bool wrap;
   int32_t planes;  // used when the kernel is not specialised
+  int32_t top;     // input row of the buffer's first row (a band's input starts lower)
 
-  const uint8_t* At(int32_t x, int32_t y) const { return data + y * rowBytes + x * stride; }
+  const uint8_t* Row(int32_t y) const { return data + (y - top) * rowBytes; }
+  const uint8_t* At(int32_t x, int32_t y) const { return Row(y) + x * stride; }
 };
 
 // Clamp to 0..255 and truncate, as StorePixel does, without branches.

@@ -4,7 +4,8 @@
 
 void FillTemplateBackground(PluginGlobals* globals, int16_t expectedPlanes, const uint8_t* fillColor) {
   const ChunkFrame f = ReadChunkFrame(globals);
-  for (int32_t i = 0; i < f.rows; ++i) {
+  // The band's own rows: a later band's fill never reaches an earlier band's.
+  for (int32_t i = f.firstRow; i < f.endRow; ++i) {
     for (int32_t c = 0; c < f.columns; ++c) {
       if (ChunkCancelled(globals)) return;
       const uint8_t* src = PixelProtected(f, i, c) ? InputPixel(f, i, c) : fillColor;

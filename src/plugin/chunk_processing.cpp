@@ -1,7 +1,9 @@
 #include "plugin/chunk_processing.h"
 
+#include <algorithm>
 #include <cstdint>
 
+#include "bake/band_rows.h"
 #include "bake/filter_rect.h"
 #include "params/script_params.h"
 #include "plugin/bake_parameters.h"
@@ -20,9 +22,29 @@ bool CancelRequested(const FilterRecord* record) {
 // would otherwise wrap to a negative row, and the band loop with it.
 int16_t ClampRow(int32_t row) { return row > INT16_MAX ? INT16_MAX : static_cast<int16_t>(row); }
 
-void SetBandRows(FilterRecord* record, int16_t top, int16_t bottom) {
+// Requests the band of output rows [top, bottom) of the area of rows
+// [areaTop, areaBottom): outRect and maskRect are the band's rows as they
+// are (the last band may reach below the area; the host pads it), inRect
+// the input rows its bake reads, clipped to the area. A band that is the
+// whole area asks for the same rows of all three.
+void RequestBand(PluginGlobals* globals, int32_t areaTop, int32_t areaBottom, int16_t top, int16_t bottom) {
+  FilterRecord* record = globals->filterRecord;
   record->maskRect.top = record->outRect.top = record->inRect.top = top;
   record->maskRect.bottom = record->outRect.bottom = record->inRect.bottom = bottom;
+  if (top == areaTop && bottom == areaBottom) return;
+
+  const BakeParameters* params = Parameters(globals);
+  const bool selectionHonoured = record->haveMask && !params->gIgnoreSelection;
+  const int32_t areaRows = areaBottom - areaTop;
+  const int32_t first = top - areaTop;
+  const int32_t end = std::min<int32_t>(bottom - areaTop, areaRows);
+  const BandReads reads = RowsBandReads(params, selectionHonoured, areaRows, first, end);
+  record->inRect.top = ClampRow(areaTop + reads.input.first);
+  record->inRect.bottom = ClampRow(areaTop + reads.input.end);
+  if (reads.mask.first != first || reads.mask.end != end) {
+    record->maskRect.top = ClampRow(areaTop + reads.mask.first);
+    record->maskRect.bottom = ClampRow(areaTop + reads.mask.end);
+  }
 }
 
 void SetBandColumns(FilterRecord* record, int16_t left, int16_t right) {
@@ -98,11 +120,10 @@ void StartWithAdvanceState(PluginGlobals* globals) {
       gResult(globals) = userCanceledErr;
       break;
     }
-    // The last band may reach below the area; the host pads what is missing.
-    SetBandRows(record, static_cast<int16_t>(row), ClampRow(row + chunkRows));
+    RequestBand(globals, firstRow, endRow, static_cast<int16_t>(row), ClampRow(row + chunkRows));
     gResult(globals) = record->advanceState();
     if (gResult(globals) != noErr) break;
-    DoFilterRect(globals, 1);
+    DoFilterRectInArea(globals, 1, static_cast<int16_t>(firstRow), static_cast<int16_t>(endRow));
   }
 
   // However the loop ended, the host must not send a continue selector.
@@ -121,11 +142,9 @@ void DoInitialRect(PluginGlobals* globals) {
   record->maskPadding = kPadWhite;
 
   // The continue path always works on filterRect, under every host.
-  CopyHostRect(&record->maskRect, &record->filterRect);
-  CopyHostRect(&record->outRect, &record->maskRect);
-  CopyHostRect(&record->inRect, &record->outRect);
-  const int16_t bottom = ClampRow(int32_t{record->inRect.top} + chunkRows);
-  record->maskRect.bottom = record->outRect.bottom = record->inRect.bottom = bottom;
+  const Rect& area = record->filterRect;
+  SetBandColumns(record, area.left, area.right);
+  RequestBand(globals, area.top, area.bottom, area.top, ClampRow(int32_t{area.top} + chunkRows));
 }
 
 void DoContinue(PluginGlobals* globals) {
@@ -145,7 +164,7 @@ void DoContinue(PluginGlobals* globals) {
   }
 
   if (params->gUseAdvanceState == 0) {
-    DoFilterRect(globals, 1);
+    DoFilterRectInArea(globals, 1, record->filterRect.top, record->filterRect.bottom);
     if (NextChunkRect(globals)) return;
   }
   // Either the last band is done, or the start selector already processed
@@ -157,11 +176,13 @@ bool NextChunkRect(PluginGlobals* globals) {
   FilterRecord* record = globals->filterRecord;
   const int16_t chunkRows = BandHeight(globals);
 
-  record->inRect.top = ClampRow(int32_t{record->inRect.top} + chunkRows);
-  record->inRect.bottom = ClampRow(int32_t{record->inRect.bottom} + chunkRows);
-  CopyHostRect(&record->maskRect, &record->inRect);
-  CopyHostRect(&record->outRect, &record->maskRect);
-  return record->inRect.top < record->filterRect.bottom;
+  // The band is where outRect is; the other two follow it.
+  const Rect& area = record->filterRect;
+  const int16_t top = ClampRow(int32_t{record->outRect.top} + chunkRows);
+  const int16_t bottom = ClampRow(int32_t{record->outRect.bottom} + chunkRows);
+  SetBandColumns(record, record->outRect.left, record->outRect.right);
+  RequestBand(globals, area.top, area.bottom, top, bottom);
+  return top < area.bottom;
 }
 
 void DoFinish(PluginGlobals* globals) { WriteScriptParams(globals); }

@@ -10,6 +10,8 @@ void RefreshForCall(PluginGlobals* globals, int16_t* result, FilterRecord* filte
   globals->result = result;
   *result = noErr;
   globals->filterRecord = filterRecord;
+  // A band's area lasts one engine call; nothing carries it across calls.
+  globals->bakeArea.active = false;
 }
 
 }  // namespace

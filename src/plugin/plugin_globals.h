@@ -5,10 +5,22 @@
 #include "platform/export.h"
 #include "plugin/host_api.h"
 
+// The rows of the area a band loop walks, in the host's coordinates. The
+// loop sets it for each band it hands to the engine, so that the bake's
+// geometry comes from the whole area and the band only decides which
+// output rows are produced; outside a band loop (the preview, a direct
+// call) it is inactive and the chunk is its own area.
+struct BakeArea {
+  Boolean active;
+  int16_t top;
+  int16_t bottom;
+};
+
 struct PluginGlobals {
   int16_t* result;             // the host's result word of the current call
   FilterRecord* filterRecord;  // parameter block of the current call
   Rect gProxyRect;             // preview rectangle; only the preview touches it
+  BakeArea bakeArea;           // set only while a band loop's band is baked
 };
 
 // The result word of the current call.

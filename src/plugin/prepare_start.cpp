@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "bake/band_rows.h"
 #include "params/script_params.h"
 #include "plugin/bake_parameters.h"
 #include "plugin/chunk_processing.h"
@@ -20,15 +21,28 @@ int32_t SaturateToInt32(int64_t value) {
   return static_cast<int32_t>(value);
 }
 
-// The smallest band height whose cost reaches the budget, but at least 1 and
-// at most `rows` (when rows is above 1). This is what growing the height one
-// row at a time while rowCost * height < budget and height < rows gives,
-// worked out directly so a huge budget costs no loop.
-int16_t ChunkRowsForBudget(int64_t rowCost, int64_t budget, int16_t rows) {
-  if (rows <= 1 || rowCost >= budget) return 1;
-  if (rowCost <= 0) return rows;  // the cost never grows, the budget is never reached
-  const int64_t reaching = (budget + rowCost - 1) / rowCost;  // budget > rowCost > 0
-  return reaching < rows ? static_cast<int16_t>(reaching) : rows;
+// What a band of `bandRows` output rows costs at most: the input rows it
+// may read (MostBandInputRows), its output rows and their mask bytes, at
+// one byte per plane and pixel. In 64 bits: a wide image would overflow 32.
+int64_t BandCost(int32_t bandRows, int32_t areaRows, int16_t columns, int16_t planes) {
+  const int64_t pixelRow = int64_t{columns} * planes;
+  return MostBandInputRows(bandRows, areaRows) * pixelRow + int64_t{bandRows} * (pixelRow + columns);
+}
+
+// The tallest band, at most `rows`, whose worst-case cost stays within the
+// budget; never less than one row, however small the budget.
+int16_t ChunkRowsForBudget(int64_t budget, int16_t rows, int16_t columns, int16_t planes) {
+  if (rows <= 1) return 1;
+  if (BandCost(rows, rows, columns, planes) <= budget) return rows;
+  int32_t fits = 1, tooTall = rows;  // the cost grows with the height
+  while (tooTall - fits > 1) {
+    const int32_t middle = fits + (tooTall - fits) / 2;
+    if (BandCost(middle, rows, columns, planes) <= budget)
+      fits = middle;
+    else
+      tooTall = middle;
+  }
+  return static_cast<int16_t>(fits);
 }
 
 }  // namespace
@@ -53,12 +67,14 @@ void DoPrepare(PluginGlobals* globals) {
     columns = static_cast<int16_t>(record->filterRect.right - record->filterRect.left);
   }
 
-  // One byte per plane for input and output, one mask byte per column. In
-  // 64 bits: a wide image with many rows would overflow 32.
-  const int64_t rowCost = int64_t{columns} * record->planes * 2 + columns;
-
-  params->gChunkRows = ChunkRowsForBudget(rowCost, record->maxSpace, rows);
-  record->maxSpace = SaturateToInt32(rowCost * params->gChunkRows);
+  // The bake type and resampling are not known yet (scripting and the
+  // dialog decide them at start), so bands are sized for the one that reads
+  // the most input rows per output row. The budget written back is what the
+  // tallest band costs: less than offered, or one band's cost when even one
+  // row exceeds the offer.
+  params->gChunkRows = ChunkRowsForBudget(record->maxSpace, rows, columns, record->planes);
+  const int32_t areaRows = rows > 0 ? rows : 1;
+  record->maxSpace = SaturateToInt32(BandCost(params->gChunkRows, areaRows, columns, record->planes));
 }
 
 void DoStart(PluginGlobals* globals) {

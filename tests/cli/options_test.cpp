@@ -53,7 +53,6 @@ TEST_F(OptionsTest, BadCommandLinesExitWithUsageCode) {
       {"unknown resampling", {"bake", "in.png", "-o", "out.png", "--resample", "cubic"}, "--resample"},
       {"unknown host", {"bake", "in.png", "-o", "out.png", "--host", "paint"}, "--host"},
       {"memory zero", {"bake", "in.png", "-o", "out.png", "--memory", "0"}, "--memory"},
-      {"memory beyond int32", {"bake", "in.png", "-o", "out.png", "--memory", "3GB"}, "--memory"},
       {"compression above 9", {"bake", "in.png", "-o", "out.png", "--compression", "10"}, "--compression"},
       {"jobs zero", {"bake", "in.png", "-o", "out.png", "-j", "0"}, "--jobs"},
       {"background bad syntax", {"bake", "in.png", "-o", "out.png", "--background", "red"}, "--background"},
@@ -98,17 +97,6 @@ TEST_F(OptionsTest, ValuesAreAcceptedCaseInsensitivelyAndWithSizeSuffixes) {
                                 "BILINEAR", "--host", "Basic", "--memory", "1MB"});
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_TRUE(FileExists(Path("out.png")));
-}
-
-TEST_F(OptionsTest, SmallMemoryBudgetBakesInBandsAndSaysSo) {
-  WritePicture(Path("in.png"), PatternPicture(120, 90, 3));
-  const CliResult banded = Run({"bake", "in.png", "-o", "banded.png", "--type", "sphere", "--memory", "20KB"});
-  ASSERT_EQ(banded.exitCode, 0) << banded.err;
-  EXPECT_NE(banded.err.find("bands"), std::string::npos) << banded.err;
-  const CliResult whole = Run({"bake", "in.png", "-o", "whole.png", "--type", "sphere"});
-  ASSERT_EQ(whole.exitCode, 0) << whole.err;
-  EXPECT_EQ(whole.err.find("bands"), std::string::npos) << whole.err;
-  EXPECT_NE(ReadFileBytes(Path("banded.png")), ReadFileBytes(Path("whole.png")));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // several bands, cancels and host failures, layers and floating selections.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "run_fixture.h"
@@ -10,9 +11,14 @@ namespace {
 
 using namespace e2e;
 
-// A budget that makes prepare choose `rows` rows per band for `document`.
+// A budget that makes prepare choose `rows` rows per band for `document`:
+// what such a band costs at worst, its output and mask rows and the input
+// rows a band may read (about pi/2 per output row, and the resampling
+// neighbours).
 int32_t BudgetFor(const Document& document, int32_t rows) {
-  return (document.width * document.planes() * 2 + document.width) * rows;
+  const int32_t inputRows = std::min(document.height, int32_t(rows * 1.5707963267948966) + 6);
+  const int32_t pixelRow = document.width * document.planes();
+  return inputRows * pixelRow + rows * (pixelRow + document.width);
 }
 
 struct BakeCase {
@@ -115,39 +121,47 @@ TEST(WholeRun, GimpBridgeCoversTheWholeImage) {
   EXPECT_TRUE(SameRows(full, 0, selected, 0, 5)) << "rows above the selection are untouched";
 }
 
-// With a budget for k rows the picture comes in bands of k rows, each baked
-// as a picture of its own: the same bytes as baking each band alone.
-TEST(WholeRun, MemoryBudgetForcesBandsBakedAsPicturesOfTheirOwn) {
-  Params params;
-  params.prim = kSphere;
-  params.interpolation = kBilinear;
-  for (HostPersonality personality : {HostPersonality::Full, HostPersonality::Basic}) {
-    for (int32_t rows : {5, 6}) {  // 23 rows: a short last band either way
-      SCOPED_TRACE(::testing::Message()
-                   << "rows per band " << rows << ", personality " << int(personality));
-      const Document picture = Picture(26, 23);
-      Document banded = picture;
-      RunOptions options;
-      options.maxSpace = BudgetFor(picture, rows);
-      const RunResult result = Bake(banded, params, personality, options);
-      ASSERT_EQ(result.result, noErr);
-      EXPECT_EQ(result.preparedMaxSpace, BudgetFor(picture, rows));
-      const size_t bands = size_t((23 + rows - 1) / rows);
-      ASSERT_EQ(result.requests.size(), bands);
-
-      for (size_t band = 0; band < bands; ++band) {
-        const HostRequest& request = result.requests[band];
-        const int32_t top = int32_t(band) * rows;
-        EXPECT_EQ(request.outRect.top, top);
-        EXPECT_EQ(request.outRect.bottom, top + rows) << "the last band is not clipped";
-        const int32_t real = std::min(rows, 23 - top);
-        // The band alone, with the rows below the picture as the host pads
-        // them: 255 in every plane.
-        Document alone = Rows(picture, top, top + real);
-        alone.height = rows;
-        alone.pixels.resize(size_t(rows) * alone.rowBytes(), 255);
-        ASSERT_EQ(Bake(alone, params).result, noErr);
-        EXPECT_TRUE(SameRows(banded, top, alone, 0, real)) << "band " << band;
+// With a budget for k rows the picture comes in bands of k rows, and the
+// result is the one-band result to the byte, on every path: the geometry
+// is the whole picture's whatever the band.
+TEST(WholeRun, MemoryBudgetBandsGiveTheOneBandBytes) {
+  std::vector<Params> cases(3);
+  cases[0].prim = kSphere;
+  cases[0].interpolation = kBicubic;
+  cases[1].taper = 37;
+  cases[1].subdivide = 3;
+  cases[1].interpolation = kBilinear;
+  cases[1].wrap = true;
+  cases[2].prim = kSphere;
+  cases[2].makeTemplate = true;
+  for (const Params& params : cases) {
+    for (HostPersonality personality :
+         {HostPersonality::Full, HostPersonality::Basic, HostPersonality::Gimp}) {
+      Document picture = Picture(26, 23);
+      picture.selection.assign(size_t(26 * 23), 255);
+      for (size_t i = 0; i < picture.selection.size(); i += 7) picture.selection[i] = 0;
+      Document whole = picture;
+      ASSERT_EQ(Bake(whole, params, personality).result, noErr);
+      for (int32_t rows : {1, 5, 6}) {  // 23 rows: a short last band for 5 and 6
+        SCOPED_TRACE(::testing::Message() << "prim " << params.prim << ", rows per band " << rows
+                                          << ", personality " << int(personality));
+        Document banded = picture;
+        RunOptions options;
+        options.maxSpace = BudgetFor(picture, rows);
+        const RunResult result = Bake(banded, params, personality, options);
+        ASSERT_EQ(result.result, noErr);
+        EXPECT_EQ(result.preparedMaxSpace, BudgetFor(picture, rows));
+        const size_t bands = size_t((23 + rows - 1) / rows);
+        ASSERT_EQ(result.requests.size(), bands);
+        for (size_t band = 0; band < bands; ++band) {
+          const HostRequest& request = result.requests[band];
+          const int32_t top = int32_t(band) * rows;
+          EXPECT_EQ(request.outRect.top, top);
+          EXPECT_EQ(request.outRect.bottom, top + rows) << "the last band's output is not clipped";
+          EXPECT_GE(request.inRect.top, 0);
+          EXPECT_LE(request.inRect.bottom, 23) << "the input is clipped to the picture";
+        }
+        EXPECT_TRUE(SameRows(banded, 0, whole, 0, 23));
       }
     }
   }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "case_names.h"
 #include "fake_filter_host.h"
+#include "bake/filter_rect.h"
 #include "plugin/chunk_processing.h"
 
 namespace {
@@ -64,9 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
         PlaneCase{"floating selection keeps the plain range", 1, 3, 1, 3, 1, 2, 2, 0}),
     NameFromWhy());
 
-TEST(AdvanceStatePath, RequestsEveryBandUnclippedAndEmptiesTheRequests) {
-  // Rows 5 to 15 of a 20 x 12 image in bands of 4: the last band reaches
-  // two rows below the area and is requested as it is.
+TEST(AdvanceStatePath, RequestsEveryBandAndEmptiesTheRequests) {
+  // Rows 5 to 15 of a 20 x 12 image in bands of 4: the last band's output
+  // and mask reach two rows below the area and are requested as they are;
+  // its input, the rows the bake reads, stops at the area's bottom.
   FakeFilterHost host(20, 12);
   host.record.filterRect = {5, 2, 15, 9};
   host.params.gChunkRows = 4;
@@ -78,9 +81,10 @@ TEST(AdvanceStatePath, RequestsEveryBandUnclippedAndEmptiesTheRequests) {
   const int16_t tops[] = {5, 9, 13};
   for (size_t i = 0; i < 3; ++i) {
     const BandRequest& b = host.requests[i];
-    for (const Rect& r : {b.inRect, b.outRect, b.maskRect}) {
+    for (const Rect* rect : {&b.inRect, &b.outRect, &b.maskRect}) {
+      const Rect& r = *rect;
       EXPECT_EQ(r.top, tops[i]) << "band " << i;
-      EXPECT_EQ(r.bottom, tops[i] + 4) << "band " << i;
+      EXPECT_EQ(r.bottom, rect == &b.inRect ? std::min(tops[i] + 4, 15) : tops[i] + 4) << "band " << i;
       EXPECT_EQ(r.left, 2) << "band " << i;
       EXPECT_EQ(r.right, 9) << "band " << i;
     }
@@ -89,6 +93,76 @@ TEST(AdvanceStatePath, RequestsEveryBandUnclippedAndEmptiesTheRequests) {
   EXPECT_EQ(host.resultWord, 0);
   EXPECT_TRUE(host.RequestsEmpty());
 }
+
+int RunContinueLoop(FakeFilterHost& host, int maxCalls = 100);
+
+struct ReadsCase {
+  const char* why;
+  uint32_t type, mode;
+  bool makeTemplate, mask;
+  int16_t firstIn[2], middleIn[2];  // input rows of the bands [0, 4) and [8, 12)
+  int16_t firstMask[2];             // mask rows of the band [0, 4)
+};
+
+class BandReadsTable : public ::testing::TestWithParam<ReadsCase> {};
+
+// An area of 20 rows in bands of 4. Each band asks for the rows its bake
+// reads: a sphere band near the equator reads more source rows than it
+// writes, one at the pole fewer, the resampling neighbours come on top, and
+// everything stays inside the area.
+TEST_P(BandReadsTable, EachBandAsksForTheRowsItsBakeReads) {
+  const ReadsCase& c = GetParam();
+  for (bool advancing : {true, false}) {
+    FakeFilterHost host(20, 6);
+    host.params.gChunkRows = 4;
+    host.params.gPrimType = c.type;
+    host.params.gInterpolationMode = c.mode;
+    host.params.gMakeTemplate = c.makeTemplate;
+    host.record.haveMask = c.mask;
+    if (advancing) {
+      StartWithAdvanceState(&host.globals);
+    } else {
+      StartNoAdvanceState(&host.globals);
+      RunContinueLoop(host);
+    }
+    ASSERT_EQ(host.requests.size(), 5u) << c.why;
+    EXPECT_EQ(host.resultWord, 0) << c.why << ": the delivered rows are what the bake reads";
+    const BandRequest& first = host.requests[0];
+    const BandRequest& middle = host.requests[2];
+    EXPECT_EQ(first.inRect.top, c.firstIn[0]) << c.why;
+    EXPECT_EQ(first.inRect.bottom, c.firstIn[1]) << c.why;
+    EXPECT_EQ(middle.inRect.top, c.middleIn[0]) << c.why;
+    EXPECT_EQ(middle.inRect.bottom, c.middleIn[1]) << c.why;
+    EXPECT_EQ(first.maskRect.top, c.firstMask[0]) << c.why;
+    EXPECT_EQ(first.maskRect.bottom, c.firstMask[1]) << c.why;
+    for (const BandRequest& b : host.requests) {
+      EXPECT_EQ(b.outRect.bottom - b.outRect.top, 4) << c.why;
+      EXPECT_EQ(b.inRect.left, 0) << c.why;
+      EXPECT_EQ(b.inRect.right, 6) << c.why;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bands, BandReadsTable,
+    ::testing::Values(
+        ReadsCase{"cylinder, nearest: its own rows", primtypeCylinder, interpolationNone, false, false,
+                  {0, 4}, {8, 12}, {0, 4}},
+        ReadsCase{"cylinder, bilinear: and the row below", primtypeCylinder, interpolationBilinear, false,
+                  false, {0, 5}, {8, 13}, {0, 4}},
+        ReadsCase{"cylinder, bicubic: one above, two below, clipped", primtypeCylinder, interpolationBicubic,
+                  false, false, {0, 6}, {7, 14}, {0, 4}},
+        ReadsCase{"globe, bicubic: as the cylinder", primtypeGlobe, interpolationBicubic, false, false,
+                  {0, 6}, {7, 14}, {0, 4}},
+        ReadsCase{"sphere, nearest: the rows its latitudes reach", primtypeSphere, interpolationNone, false,
+                  false, {0, 2}, {7, 13}, {0, 4}},
+        ReadsCase{"sphere, bicubic", primtypeSphere, interpolationBicubic, false, false, {0, 4}, {6, 15},
+                  {0, 4}},
+        ReadsCase{"sphere template: its own rows", primtypeSphere, interpolationBicubic, true, false,
+                  {0, 4}, {8, 12}, {0, 4}},
+        ReadsCase{"sphere template over a selection: the mask of the samples written here",
+                  primtypeSphere, interpolationNone, true, true, {0, 4}, {7, 13}, {0, 6}}),
+    NameFromWhy());
 
 TEST(AdvanceStatePath, LeavesThePaddingAsTheHostSetIt) {
   FakeFilterHost host(4, 4);
@@ -154,7 +228,8 @@ TEST(AdvanceStatePath, GimpCoversTheWholeImage) {
   EXPECT_EQ(host.requests[0].inRect.left, 0);
   EXPECT_EQ(host.requests[0].inRect.right, 7);
   EXPECT_EQ(host.requests[1].inRect.top, 6);
-  EXPECT_EQ(host.requests[1].inRect.bottom, 12);
+  EXPECT_EQ(host.requests[1].inRect.bottom, 10) << "input stops at the image's bottom";
+  EXPECT_EQ(host.requests[1].outRect.bottom, 12);
 }
 
 TEST(AdvanceStatePath, BandEdgesNearTheLargestRowDoNotWrap) {
@@ -173,7 +248,7 @@ TEST(AdvanceStatePath, BandEdgesNearTheLargestRowDoNotWrap) {
 
 // Plays the host's part on the continue path: deliver, continue, repeat
 // while the module requests an area.
-int RunContinueLoop(FakeFilterHost& host, int maxCalls = 100) {
+int RunContinueLoop(FakeFilterHost& host, int maxCalls) {
   int continues = 0;
   while (!host.RequestsEmpty() && host.resultWord == 0 && continues < maxCalls) {
     host.Deliver();
@@ -202,9 +277,11 @@ TEST(ContinuePath, RequestsTheFirstBandThenEachNextOneUntilTheAreaEnds) {
   const int16_t tops[] = {3, 7, 11};
   for (size_t i = 0; i < 3; ++i) {
     const BandRequest& b = host.requests[i];
-    for (const Rect& r : {b.inRect, b.outRect, b.maskRect}) {
+    for (const Rect* rect : {&b.inRect, &b.outRect, &b.maskRect}) {
+      const Rect& r = *rect;
       EXPECT_EQ(r.top, tops[i]) << "band " << i;
-      EXPECT_EQ(r.bottom, tops[i] + 4) << "band " << i;  // 15 for the last: not clipped
+      // 15 for the last output and mask, not clipped; the input stops at 13.
+      EXPECT_EQ(r.bottom, rect == &b.inRect ? std::min(tops[i] + 4, 13) : tops[i] + 4) << "band " << i;
       EXPECT_EQ(r.left, 1) << "band " << i;
       EXPECT_EQ(r.right, 8) << "band " << i;
     }
@@ -223,7 +300,8 @@ TEST(ContinuePath, GimpStillWorksOnTheFilterRect) {
   EXPECT_EQ(host.record.inRect.top, 2);
   EXPECT_EQ(host.record.inRect.left, 3);
   EXPECT_EQ(host.record.inRect.right, 6);
-  EXPECT_EQ(host.record.inRect.bottom, 8);
+  EXPECT_EQ(host.record.inRect.bottom, 5) << "the input is clipped to filterRect";
+  EXPECT_EQ(host.record.outRect.bottom, 8);
   EXPECT_EQ(RunContinueLoop(host), 1);
 }
 
@@ -281,8 +359,9 @@ TEST(NextChunk, MovesAllThreeRequestsDownOneBand) {
   FakeFilterHost host(10, 10);
   host.record.filterRect = {0, 2, 10, 8};
   host.params.gChunkRows = 5;
-  host.record.inRect = {0, 2, 5, 8};
-  host.record.outRect = host.record.maskRect = {1, 1, 1, 1};
+  // The band is where outRect is; the other two follow it.
+  host.record.outRect = {0, 2, 5, 8};
+  host.record.inRect = host.record.maskRect = {1, 1, 1, 1};
   EXPECT_TRUE(NextChunkRect(&host.globals));
   for (const Rect& r : {host.record.inRect, host.record.outRect, host.record.maskRect}) {
     EXPECT_EQ(r.top, 5);
@@ -291,6 +370,30 @@ TEST(NextChunk, MovesAllThreeRequestsDownOneBand) {
     EXPECT_EQ(r.right, 8);
   }
   EXPECT_FALSE(NextChunkRect(&host.globals));  // top 10 is the area's bottom
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Bands, ABandWithoutTheRowsItsBakeReadsIsRefused) {
+  // Rows 8 to 12 of a 20-row sphere read source rows 7 to 12.
+  FakeFilterHost host(20, 6);
+  host.params.gPrimType = primtypeSphere;
+  host.record.outRect = host.record.maskRect = {8, 0, 12, 6};
+  host.record.inRect = {8, 0, 12, 6};
+  host.Deliver();
+  DoFilterRectInArea(&host.globals, 1, 0, 20);
+  EXPECT_EQ(host.resultWord, filterBadParameters);
+  EXPECT_EQ(host.abortCalls, 0) << "nothing is baked";
+  EXPECT_EQ(host.progressCalls, 0);
+
+  host.resultWord = 0;
+  host.record.inRect = {7, 0, 13, 6};
+  host.Deliver();
+  DoFilterRectInArea(&host.globals, 1, 0, 20);
+  EXPECT_EQ(host.resultWord, 0);
+  EXPECT_GT(host.abortCalls, 0);
 }
 
 }  // namespace

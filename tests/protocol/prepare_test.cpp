@@ -1,20 +1,30 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
 #include "case_names.h"
 #include "fake_filter_host.h"
+#include "bake/band_rows.h"
 #include "plugin/prepare_start.h"
 
 namespace {
 
-// Grows the band one row at a time while it costs less than the budget and
-// is shorter than the area, as the prepare step is described; in 64 bits so
-// it is the reference also where 32 bits would overflow.
-int16_t ReferenceChunkRows(int64_t rowCost, int64_t budget, int16_t rows) {
+// What a band of `band` output rows costs at worst over an area of `rows`
+// rows: about pi/2 input rows per output row (a sphere at the equator) plus
+// the resampling neighbours, its output rows and one mask byte per pixel.
+int64_t WorstBandCost(int64_t band, int64_t rows, int64_t columns, int64_t planes) {
+  const int64_t inputRows = std::min<int64_t>(rows, static_cast<int64_t>(band * 1.5707963267948966) + 6);
+  return inputRows * columns * planes + band * (columns * planes + columns);
+}
+
+// Grows the band one row at a time while the next height still fits the
+// budget and the area has rows left; in 64 bits, so it is the reference
+// also where 32 bits would overflow.
+int16_t ReferenceChunkRows(int64_t budget, int16_t rows, int16_t columns, int16_t planes) {
   int16_t chunk = 1;
-  while (rowCost * chunk < budget && chunk < rows) ++chunk;
+  while (chunk < rows && WorstBandCost(chunk + 1, rows, columns, planes) <= budget) ++chunk;
   return chunk;
 }
 
@@ -46,21 +56,26 @@ TEST_P(PrepareTable, ChoosesBandHeightAndWritesBackItsCost) {
   EXPECT_EQ(host.resultWord, 0) << c.why;
 }
 
-// Row cost of a 10-column RGB area: 10 * 3 * 2 + 10 = 70 bytes.
+// A 10-column RGB area of 20 rows: a band of h rows costs its input rows
+// (at most floor(h x pi/2) + 6, and never more than the area's 20) at 30
+// bytes, and 40 bytes for each output row with its mask: 250 for one row,
+// 350 for two, 420 for three, 1400 for the whole area.
 INSTANTIATE_TEST_SUITE_P(
     Budgets, PrepareTable,
     ::testing::Values(
-        PrepareCase{"budget below one row: one row, cost raised", {0, 0, 20, 10}, 3, 5, 1, 70},
-        PrepareCase{"budget of exactly one row", {0, 0, 20, 10}, 3, 70, 1, 70},
-        PrepareCase{"just over one row reaches two", {0, 0, 20, 10}, 3, 71, 2, 140},
-        PrepareCase{"exactly three rows", {0, 0, 20, 10}, 3, 210, 3, 210},
+        PrepareCase{"budget below one row: one row, cost raised", {0, 0, 20, 10}, 3, 5, 1, 250},
+        PrepareCase{"budget of exactly one row's band", {0, 0, 20, 10}, 3, 250, 1, 250},
+        PrepareCase{"just under two rows stays at one", {0, 0, 20, 10}, 3, 349, 1, 250},
+        PrepareCase{"exactly two rows", {0, 0, 20, 10}, 3, 350, 2, 350},
+        PrepareCase{"exactly three rows", {0, 0, 20, 10}, 3, 420, 3, 420},
+        PrepareCase{"just under the whole area", {0, 0, 20, 10}, 3, 1399, 19, 1360},
         PrepareCase{"above the whole area: all rows, cost lowered",
                     {0, 0, 20, 10}, 3, 1000000, 20, 1400},
         PrepareCase{"offset area counts its own rows", {30, 40, 35, 50}, 3, 1000000, 5, 350},
         PrepareCase{"empty area", {5, 0, 5, 10}, 3, 1000000, 1, 70},
         PrepareCase{"inverted area", {9, 0, 5, 10}, 3, 1000000, 1, 70},
-        PrepareCase{"zero budget", {0, 0, 20, 10}, 3, 0, 1, 70},
-        PrepareCase{"one plane", {0, 0, 20, 10}, 1, 95, 4, 120}),
+        PrepareCase{"zero budget", {0, 0, 20, 10}, 3, 0, 1, 250},
+        PrepareCase{"one plane", {0, 0, 20, 10}, 1, 229, 4, 200}),
     NameFromWhy());
 
 TEST(Prepare, GimpCountsTheWholeImageNotTheSelection) {
@@ -78,7 +93,7 @@ TEST(Prepare, GimpCountsTheWholeImageNotTheSelection) {
   EXPECT_EQ(host.params.gChunkRows, 2);
 }
 
-TEST(Prepare, AgreesWithRowByRowGrowthAcrossSizesAndBudgets) {
+TEST(Prepare, ChoosesTheTallestBandThatFitsAcrossSizesAndBudgets) {
   const int16_t sizes[] = {1, 2, 3, 7, 64, 1000, 32767};
   const int32_t budgets[] = {INT32_MIN, -1, 0, 1, 69, 70, 71, 999, 1 << 20, 123456789, INT32_MAX};
   for (int16_t rows : sizes) {
@@ -89,9 +104,8 @@ TEST(Prepare, AgreesWithRowByRowGrowthAcrossSizesAndBudgets) {
           host.record.planes = planes;
           host.record.maxSpace = budget;
           DoPrepare(&host.globals);
-          const int64_t rowCost = int64_t{columns} * planes * 2 + columns;
-          const int16_t expected = ReferenceChunkRows(rowCost, budget, rows);
-          const int64_t cost = rowCost * expected;
+          const int16_t expected = ReferenceChunkRows(budget, rows, columns, planes);
+          const int64_t cost = WorstBandCost(expected, rows, columns, planes);
           const int32_t expectedSpace = cost > INT32_MAX ? INT32_MAX : static_cast<int32_t>(cost);
           ASSERT_EQ(host.params.gChunkRows, expected)
               << rows << " rows, " << columns << " columns, " << planes << " planes, budget "
@@ -117,21 +131,51 @@ TEST(Prepare, InvertedColumnsGiveANegativeCostAsBefore) {
 }
 
 TEST(Prepare, HugeImageDoesNotOverflowAndSaturatesTheCost) {
-  // 30000 x 30000 CMYK: 270000 bytes a row. 32-bit arithmetic wraps once the
-  // band passes 7953 rows; the band must stop at the first height reaching
-  // the budget, and the cost written back stays within int32.
+  // 30000 x 30000 CMYK: 270000 bytes a row of input, output and mask. The whole area costs far more
+  // than int32 holds; the band must be the tallest whose worst case fits,
+  // and the cost written back stays within int32.
   FakeFilterHost host(30000, 30000);
   host.record.planes = 4;
   host.record.maxSpace = INT32_MAX;
   DoPrepare(&host.globals);
-  EXPECT_EQ(host.params.gChunkRows, 7954);  // ceil(2147483647 / 270000)
-  EXPECT_EQ(host.record.maxSpace, INT32_MAX);
+  const int16_t rows = host.params.gChunkRows;
+  EXPECT_LE(WorstBandCost(rows, 30000, 30000, 4), INT32_MAX);
+  EXPECT_GT(WorstBandCost(rows + 1, 30000, 30000, 4), INT32_MAX);
+  EXPECT_EQ(host.record.maxSpace, WorstBandCost(rows, 30000, 30000, 4));
+  EXPECT_EQ(rows, 6342);  // input 120000 bytes a row, output and mask 150000
 
-  // A budget that a band reaches without overflow keeps its exact cost.
+  // A budget no band reaches keeps its exact cost too.
   host.record.maxSpace = 2000000000;
   DoPrepare(&host.globals);
-  EXPECT_EQ(host.params.gChunkRows, 7408);
-  EXPECT_EQ(host.record.maxSpace, 7408 * 270000);
+  EXPECT_EQ(host.params.gChunkRows, 5906);
+  EXPECT_EQ(host.record.maxSpace, 1999860000);
+}
+
+// The band loops never ask for more than prepare planned for: for every
+// bake type and resampling mode, each band's input rows, output rows and
+// mask cost at most what prepare wrote back into maxSpace.
+TEST(Prepare, NoBandReadsMoreThanThePreparedBudget) {
+  const uint32_t types[] = {primtypeCylinder, primtypeSphere, primtypeGlobe};
+  const uint32_t modes[] = {interpolationNone, interpolationBilinear, interpolationBicubic};
+  for (int16_t rows : {int16_t{1}, int16_t{2}, int16_t{7}, int16_t{31}, int16_t{100}, int16_t{1001}}) {
+    for (int16_t band : {int16_t{1}, int16_t{2}, int16_t{3}, int16_t{5}, int16_t{17}, int16_t{64}, rows}) {
+      if (band > rows) continue;
+      for (uint32_t type : types)
+        for (uint32_t mode : modes) {
+          BakeParameters params{};
+          params.gPrimType = type;
+          params.gInterpolationMode = mode;
+          for (int32_t first = 0; first < rows; first += band) {
+            const BandReads reads = RowsBandReads(&params, false, rows, first, std::min<int32_t>(first + band, rows));
+            ASSERT_LE(reads.input.end - reads.input.first, MostBandInputRows(band, rows))
+                << rows << " rows, bands of " << band << ", type " << type << ", mode " << mode
+                << ", band at " << first;
+            ASSERT_GE(reads.input.first, 0);
+            ASSERT_LE(reads.input.end, rows);
+          }
+        }
+    }
+  }
 }
 
 TEST(Prepare, WithoutAParametersRecordStopsAfterClearingBufferSpace) {

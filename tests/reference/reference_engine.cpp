@@ -15,12 +15,21 @@ struct Engine {
   BakeParameters* bp;
   int expected;  // planes that a Premiere host stores in reverse order
   double sum[64];
+  // A band of a larger area: the geometry is the area's, rows count from
+  // its top, and only samples whose write lands in the band's rows (or, for
+  // one that writes nothing, whose output row is there) are made.
+  bool banded = false;
+  int areaRows = 0;
+  int bandFirst = 0, bandEnd = 0;     // the band's output rows in the area
+  int outTop = 0, inTop = 0, maskTop = 0;  // area row of each buffer's first row
 
   int columns() const { return int16_t(fr->outRect.right - fr->outRect.left); }
-  int rows() const { return int16_t(fr->outRect.bottom - fr->outRect.top); }
+  int rows() const { return banded ? areaRows : int16_t(fr->outRect.bottom - fr->outRect.top); }
+  bool InBand(int row) const { return !banded || (row >= bandFirst && row < bandEnd); }
   int inStride() const { return fr->inHiPlane - fr->inLoPlane + 1; }
 
   int Factor() const {
+    if (banded) return 1;
     if (fr->hostSig != 0x504D4947) return 1;
     int16_t filterWidth = int16_t(fr->filterRect.right - fr->filterRect.left);
     if (filterWidth == columns() && fr->filterRect.left == fr->outRect.left) return 1;
@@ -43,13 +52,15 @@ struct Engine {
   }
 
   uint8_t* In(int x, int y) const {  // x, y in input pixels
-    return (uint8_t*)fr->inData + long(y) * fr->inRowBytes + long(x) * inStride();
+    return (uint8_t*)fr->inData + long(y - inTop) * fr->inRowBytes + long(x) * inStride();
   }
-  uint8_t* Out(int r, int c) const { return (uint8_t*)fr->outData + long(r) * fr->outRowBytes + long(c) * fr->planes; }
+  uint8_t* Out(int r, int c) const {
+    return (uint8_t*)fr->outData + long(r - outTop) * fr->outRowBytes + long(c) * fr->planes;
+  }
 
   bool Unselected(int r, int c, int m) const {
     if (!fr->haveMask || fr->maskData == nullptr) return false;
-    return ((uint8_t*)fr->maskData)[long(r) * m * fr->maskRowBytes + long(c) * m] == 0;
+    return ((uint8_t*)fr->maskData)[long(r * m - maskTop) * fr->maskRowBytes + long(c) * m] == 0;
   }
   bool Protected(int r, int c, int m) const { return bp->gIgnoreSelection == 0 && Unselected(r, c, m); }
 
@@ -136,6 +147,7 @@ struct Engine {
     int m = Factor();
     for (int i = 0; i < rows(); ++i)
       for (int c = 0; c < columns(); ++c) {
+        if (!InBand(i)) continue;
         if (Cancelled()) return;
         if (Protected(i, c, m))
           Copy(Out(i, c), In(c * m, i * m));
@@ -152,8 +164,10 @@ struct Engine {
     double t = Taper() / 100.0;
     double edge_sine = std::sin(kHalfPi / S);
     double angle_step = (kHalfPi / hsegment_half) / S;
+    int bandRows = banded ? bandEnd - bandFirst : rows();
     for (int i = 0; i < rows(); ++i) {
-      if (reportProgress) fr->progressProc(i, rows());
+      if (!InBand(i)) continue;
+      if (reportProgress) fr->progressProc(banded ? i - bandFirst : i, bandRows);
       double row_radius;
       if (rows() == 1)
         row_radius = hsegment_half;
@@ -192,9 +206,20 @@ struct Engine {
     double edge_sine = std::sin(kHalfPi / S);
     double angle_step = (kHalfPi / hsegment_half) / S;
     double latitude_step = kHalfPi / vsegment_half;
+    // Progress counts the steps of the band's output rows, from 0; the
+    // total is what the whole area would count up to the band's end, less
+    // the steps before the band, and at least 1.
+    int firstStep = 0;
+    while (!InBand((int)std::floor(firstStep / kHalfPi)) && firstStep < vsegment_size) ++firstStep;
+    int total = (int)std::trunc(vsegment_size);
+    if (banded && !(bandFirst == 0 && bandEnd == rows())) {
+      double last = bandEnd >= rows() ? vsegment_size : bandEnd * kHalfPi;
+      total = (int)std::trunc(last) - firstStep;
+      if (total < 1) total = 1;
+    }
     for (int i = 0; i < vsegment_size; ++i) {
-      if (reportProgress) fr->progressProc(i, (int)std::trunc(vsegment_size));
       int outRow = (int)std::floor(i / kHalfPi);
+      if (reportProgress && InBand(outRow)) fr->progressProc(i - firstStep, total);
       double phi = (i - vsegment_half) * latitude_step;
       double row_radius = hsegment_half * std::cos(phi);
       double srcY;
@@ -208,12 +233,18 @@ struct Engine {
         double segment_base = hsegment_size * j;
         for (int k = 0; k < hsegment_size; ++k) {
           int outCol = (int)std::floor((k + segment_base) / kHalfPi);
-          if (Cancelled()) return;
           double srcX =
               ((std::sin((k - hsegment_half) * angle_step) / edge_sine) * row_radius + hsegment_half + segment_base) /
               kHalfPi;
           int srcCol = (int)std::floor(srcX);
-          if (srcCol < 0 || srcCol >= columns()) continue;
+          bool inRange = srcCol >= 0 && srcCol < columns();
+          // The row this sample writes: a template copy lands at its source
+          // row, everything else (and nothing) at its output row.
+          int written = outRow;
+          if (inRange && !Protected(outRow, outCol, m) && bp->gMakeTemplate) written = srcRow;
+          if (!InBand(written)) continue;
+          if (Cancelled()) return;
+          if (!inRange) continue;
           if (Protected(outRow, outCol, m)) {
             Copy(Out(outRow, outCol), In(outCol * m, srcRow * m));
             continue;
@@ -229,9 +260,7 @@ struct Engine {
   }
 };
 
-}  // namespace
-
-void FilterRect(PluginGlobals* globals, uint8_t reportProgress) {
+void Run(PluginGlobals* globals, uint8_t reportProgress, int areaTop, int areaBottom, bool banded) {
   FilterRecord* fr = globals->filterRecord;
   if (!fr->parameters) return;
   BakeParameters* bp = (BakeParameters*)*fr->parameters;
@@ -252,11 +281,34 @@ void FilterRect(PluginGlobals* globals, uint8_t reportProgress) {
   engine.fr = fr;
   engine.bp = bp;
   engine.expected = expected;
+  engine.banded = banded;
+  engine.outTop = engine.inTop = engine.maskTop = 0;
+  if (banded) {
+    engine.areaRows = int16_t(areaBottom - areaTop);
+    engine.outTop = fr->outRect.top - areaTop;
+    engine.inTop = fr->inRect.top - areaTop;
+    engine.maskTop = fr->maskRect.top - areaTop;
+    engine.bandFirst = engine.outTop < 0 ? 0 : engine.outTop;
+    engine.bandEnd = fr->outRect.bottom - areaTop;
+    if (engine.bandEnd > engine.areaRows) engine.bandEnd = engine.areaRows;
+  }
   if (bp->gMakeTemplate) engine.TemplateBackground(fill);
   if (bp->gPrimType == FourCharCode("moD1") || bp->gPrimType == FourCharCode("moD2"))
     engine.Ellipse(reportProgress);
   else
     engine.Cylinder(reportProgress);
+}
+
+}  // namespace
+
+void FilterRectInArea(PluginGlobals* globals, uint8_t reportProgress, int areaTop, int areaBottom) {
+  FilterRecord* fr = globals->filterRecord;
+  bool whole = fr->outRect.top == areaTop && fr->outRect.bottom == areaBottom;
+  Run(globals, reportProgress, areaTop, areaBottom, !whole);
+}
+
+void FilterRect(PluginGlobals* globals, uint8_t reportProgress) {
+  Run(globals, reportProgress, 0, 0, false);
 }
 
 }  // namespace reference

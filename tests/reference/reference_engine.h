@@ -13,4 +13,9 @@ namespace reference {
 // Bakes the chunk the FilterRecord exposes, as DoFilterRect does.
 void FilterRect(PluginGlobals* globals, uint8_t reportProgress);
 
+// Bakes the band the FilterRecord exposes as part of the area of rows
+// [areaTop, areaBottom), as DoFilterRectInArea does (without its check of
+// the delivered rows).
+void FilterRectInArea(PluginGlobals* globals, uint8_t reportProgress, int areaTop, int areaBottom);
+
 }  // namespace reference
