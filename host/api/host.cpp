@@ -269,8 +269,8 @@ RunOutcome Module::Run(Image& image, const RunSettings& settings) {
   ParameterChoices choices;
   if (!ChoicesOf(settings.parameters, &choices, &outcome.message)) return outcome;
   if (!CheckImage(image, &outcome.message)) return outcome;
-  if (settings.memoryBudget < 1) {
-    outcome.message = "the memory budget must be at least one byte";
+  if (settings.memoryBudget < 0) {
+    outcome.message = "the memory budget must not be negative";
     return outcome;
   }
 
@@ -297,7 +297,7 @@ RunOutcome Module::Run(Image& image, const RunSettings& settings) {
   bool cancelSeen = false;
   RunOptions run;
   run.personality = HostPersonality::Full;
-  run.maxSpace = settings.memoryBudget;
+  if (settings.memoryBudget > 0) run.maxSpace = settings.memoryBudget;
   run.play = descriptor;
   run.playInfo = plugInDialogDontDisplay;
   if (settings.cancelRequested) {

@@ -104,9 +104,10 @@ struct ORBISFOLD_API RunSettings {
   Parameters parameters;
   // Played first; `parameters` override its keys.
   std::optional<Action> play;
-  // Memory budget offered to the filter; a picture larger than the budget
-  // is baked in bands, each as a picture of its own.
-  int32_t memoryBudget = 256 << 20;
+  // Memory budget offered to the filter; 0: what the whole picture needs in
+  // one band. A picture larger than the budget is baked in bands, with the
+  // same result.
+  int32_t memoryBudget = 0;
   // Polled during the run on the calling thread, at least every few
   // milliseconds' worth of samples; true cancels the run.
   std::function<bool()> cancelRequested;
