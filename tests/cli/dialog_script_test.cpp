@@ -1,0 +1,138 @@
+// orbisfold bake with the parameters dialog: played by a dialog script,
+// with the preview and the dialog saved as pictures; a bad script refused
+// before anything runs; no script, no dialog.
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/cli_support.h"
+
+namespace {
+
+class DialogScriptCli : public CliTest {
+ protected:
+  void SetUp() override {
+    CliTest::SetUp();
+    WritePicture(Path("in.png"), PatternPicture(120, 90, 3));
+  }
+  void Script(const std::string& text) { WriteFileBytes(Path("script.txt"), text); }
+};
+
+TEST_F(DialogScriptCli, TheScriptSetsTheParametersAndThePicturesAreSaved) {
+  Script("click 8\ntype 3 2\nsnapshot mid.png\nkey ENTER\nexpect param primtype sphere\n"
+         "expect param subdivide 2\n");
+  const CliResult run = Run({"bake", "in.png", "-o", "out.png", "--dialog-script", "script.txt",
+                             "--preview-out", "preview.png", "--dialog-snapshot", "dialog.png"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const CliResult plain =
+      Run({"bake", "in.png", "-o", "plain.png", "--type", "sphere", "--subdivide", "2"});
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  EXPECT_EQ(ReadPicture(Path("out.png")).pixels, ReadPicture(Path("plain.png")).pixels);
+  // A 120 x 90 picture fits the preview area: shown at full size, as baked.
+  const Picture preview = ReadPicture(Path("preview.png"));
+  EXPECT_EQ(preview.width, 120);
+  EXPECT_EQ(preview.height, 90);
+  EXPECT_EQ(preview.pixels, ReadPicture(Path("plain.png")).pixels);
+  for (const char* name : {"mid.png", "dialog.png"}) {
+    const Picture dialog = ReadPicture(Path(name));
+    EXPECT_EQ(dialog.width, 495) << name;
+    EXPECT_EQ(dialog.height, 451) << name;
+  }
+}
+
+TEST_F(DialogScriptCli, BadScriptsAreRefusedWithTheirLineBeforeTheModuleIsLoaded) {
+  struct Case {
+    const char* script;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"click 8\npush 3\n", "script.txt:2: unknown command \"push\""},
+      {"# fine\n\nkey SPACE\n", "script.txt:3: unknown key \"space\""},
+      {"type twelve 5\n", "script.txt:1: \"twelve\" is not an item number"},
+      {"expect param taper 5\n", "script.txt:1: unknown parameter \"taper\""},
+      {"expect alert\n", "script.txt:1: the expected alert text is missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Script(c.script);
+    const CliResult run = Run({"bake", "in.png", "-o", "out.png", "--dialog-script", "script.txt",
+                               "--module", Path("no-such-module.so")});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("no-such-module"), std::string::npos) << run.err;
+  }
+  const CliResult missing = Run({"bake", "in.png", "-o", "out.png", "--dialog-script", "none.txt"});
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_NE(missing.err.find("cannot read the dialog script none.txt"), std::string::npos);
+}
+
+TEST_F(DialogScriptCli, ALineThatDoesNotHoldFailsTheRunAndWritesNothing) {
+  struct Case {
+    const char* script;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"click 9\nexpect checked 8\nkey ENTER\n",
+       "script.txt:2: expected item 8 to be checked, it is unchecked"},
+      {"click 9\nkey ENTER\nexpect param primtype sphere\n",
+       "script.txt:3: expected primtype sphere, the module holds globe"},
+      {"click 9\nexpect param primtype globe\nkey ENTER\n",
+       "script.txt:2: this host cannot look into the module's parameters while its dialog is open"},
+      {"click 9\n", "ended with the dialog still open"},
+      {"key ENTER\nclick 8\n", "script.txt:2: the dialog has already closed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Script(c.script);
+    const CliResult run = Run({"bake", "in.png", "-o", "out.png", "--dialog-script", "script.txt",
+                               "--preview-out", "preview.png"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_FALSE(FileExists(Path("out.png")));
+    EXPECT_FALSE(FileExists(Path("preview.png")));
+  }
+}
+
+TEST_F(DialogScriptCli, WithoutAScriptTheRunGoesOnAndSaysSoOnce) {
+  const CliResult run = Run({"bake", "in.png", "-o", "out.png", "--dialog"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string notice = "no dialog can be shown without --dialog-script";
+  const size_t first = run.err.find(notice);
+  ASSERT_NE(first, std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(notice, first + 1), std::string::npos) << run.err;
+
+  // Several pictures in child processes: still once.
+  mkdir(Path("many").c_str(), 0755);
+  WritePicture(Path("b.png"), PatternPicture(20, 10, 3));
+  const CliResult many = Run({"bake", "in.png", "b.png", "-o", "many", "--dialog", "-q"});
+  ASSERT_EQ(many.exitCode, 0) << many.err;
+  const size_t once = many.err.find(notice);
+  ASSERT_NE(once, std::string::npos) << many.err;
+  EXPECT_EQ(many.err.find(notice, once + 1), std::string::npos) << many.err;
+
+  // The pictures need the script.
+  const CliResult preview = Run({"bake", "in.png", "-o", "x.png", "--preview-out", "p.png"});
+  EXPECT_EQ(preview.exitCode, 2);
+}
+
+TEST_F(DialogScriptCli, TheReadmeExampleRuns) {
+  // As the README gives it, from a folder that holds the samples (the
+  // script's own snapshot line writes samples/dialog.png).
+  mkdir(Path("samples").c_str(), 0755);
+  const std::string source = std::string(ORBISFOLD_SOURCE_DIR) + "/samples/";
+  for (const char* name : {"grid.png", "dialog_sphere.txt"}) {
+    WriteFileBytes(Path(std::string("samples/") + name), ReadFileBytes(source + name));
+  }
+  const CliResult run = Run({"bake", "samples/grid.png", "-o", "sphere.png", "--dialog-script",
+                             "samples/dialog_sphere.txt", "--preview-out", "preview.png",
+                             "--dialog-snapshot", "dialog.png"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const Picture committed = ReadPicture(source + "dialog.png");
+  const Picture made = ReadPicture(Path("samples/dialog.png"));
+  EXPECT_EQ(made.width, committed.width);
+  EXPECT_EQ(made.height, committed.height);
+  EXPECT_EQ(ReadPicture(Path("preview.png")).width, 256);  // 512 in 356: factor 2
+}
+
+}  // namespace
