@@ -143,7 +143,8 @@ TEST_F(InstalledTree, PythonModuleWorksAfterThePrefixIsMoved) {
       "expected = numpy.asarray(Image.open('by_command.png'))\n"
       "assert (baked == expected).all()\n"
       "print(orbisfold.info()['name'])\n";
-  const ShellResult python = RunElsewhere("env PYTHONPATH=" + Quote(packages) + " " + Quote(ORBISFOLD_PYTHON) +
+  const ShellResult python = RunElsewhere("env PYTHONPATH=" + Quote(packages) + " " +
+                                          ORBISFOLD_PYTHON_ENVIRONMENT + " " + Quote(ORBISFOLD_PYTHON) +
                                           " -c " + Quote(script));
   ASSERT_EQ(python.exitCode, 0) << python.output;
   EXPECT_EQ(python.output, "Orbisfold...\n");
