@@ -6,9 +6,11 @@
 // then a marker and the same tree in its narrow form (ANSI texts). Queries
 // are answered from the narrow form, so string values come back as ANSI
 // text, as they do on Windows.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -54,6 +56,17 @@ bool IsProgramPath(const std::string& path) {
   return Canonical(path) == std::string(self, size_t(length));
 }
 
+bool StartsLikePe(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  char magic[2] = {0, 0};
+  const bool pe = std::fread(magic, 1, 2, file) == 2 && magic[0] == 'M' && magic[1] == 'Z';
+  std::fclose(file);
+  return pe;
+}
+
 // The raw version block of the file: the program's declared one, or the
 // first version resource of a PE file. Empty when there is none.
 std::vector<uint8_t> RawVersionBlock(const std::string& path) {
@@ -61,6 +74,10 @@ std::vector<uint8_t> RawVersionBlock(const std::string& path) {
     std::lock_guard<std::mutex> lock(DeclaredMutex());
     if (!DeclaredBlock().empty()) return DeclaredBlock();
   }
+  // Only a PE file (it starts with "MZ") can hold a version resource; the
+  // rest, the running Linux program among them, is not read at all, since
+  // reading a whole large program costs a start-up tens of milliseconds.
+  if (!StartsLikePe(path)) return {};
   std::vector<uint8_t> file;
   std::string error;
   if (!ReadWholeFile(path, kMaxPeFileSize, &file, &error)) return {};
