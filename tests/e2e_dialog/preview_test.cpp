@@ -196,6 +196,52 @@ TEST_F(DialogPreview, AFailedSetUpSwitchesThePreviewOffAndTheRunTakesTheContinue
   EXPECT_EQ(picture.pixels, expected.pixels);
 }
 
+TEST_F(DialogPreview, TransparencyShowsOverACheckerboard) {
+  // A straight cylinder copies every pixel, so the output's opacity is the
+  // input's; under a floating selection the host's mask is the opacity.
+  Params straight;
+  straight.taper = 0;
+  struct Case {
+    const char* why;
+    bool layer;
+    bool floating;
+  };
+  for (const Case& c : {Case{"a layer's transparency plane", true, false},
+                        Case{"a floating selection's mask", false, true}}) {
+    SCOPED_TRACE(c.why);
+    Document picture = Picture(64, 48, 3, c.layer);
+    if (c.layer) {
+      for (int32_t y = 0; y < picture.height; ++y)
+        for (int32_t x = 0; x < picture.width; ++x) picture.pixel(y, x)[3] = x < 32 ? 0 : 255;
+    }
+    if (c.floating) {
+      picture.floatingSelection = true;
+      // Barely selected on the left (a selection of nothing would shrink
+      // the filter rectangle), fully on the right.
+      picture.selection.assign(size_t(picture.width) * size_t(picture.height), 1);
+      for (int32_t y = 0; y < picture.height; ++y)
+        for (int32_t x = 32; x < picture.width; ++x) picture.selection[size_t(y) * 64 + size_t(x)] = 255;
+    }
+    RunOptions options;
+    options.play = ParamsDescriptor(straight);
+    const DialogOutcome outcome = RunWithDialog(*module, picture, "key ENTER\n", options);
+    ASSERT_EQ(outcome.scriptError, "");
+    const auto& rgb = outcome.result.preview.rgb;
+    ASSERT_EQ(rgb.size(), size_t(64 * 48 * 3));
+    auto at = [&](int x, int y) {
+      const size_t i = (size_t(y) * 64 + size_t(x)) * 3;
+      return std::vector<uint8_t>(rgb.begin() + ptrdiff_t(i), rgb.begin() + ptrdiff_t(i) + 3);
+    };
+    // Clear: the light square, and the darker one beside it.
+    for (int plane = 0; plane < 3; ++plane) {
+      EXPECT_NEAR(at(0, 0)[size_t(plane)], 255, c.floating ? 1 : 0);
+      EXPECT_NEAR(at(8, 0)[size_t(plane)], 204, c.floating ? 1 : 0);
+    }
+    const uint8_t* seen = rgb.data() + (size_t(5) * 64 + 40) * 3;
+    EXPECT_NE(std::vector<uint8_t>(seen, seen + 3), (std::vector<uint8_t>{255, 255, 255}));
+  }
+}
+
 TEST_F(DialogPreview, AHostWithoutTheServicesShowsNoPreview) {
   Document picture = Picture(64, 48);
   RunOptions options;
