@@ -88,6 +88,11 @@ endfunction()
 # forms of the others are files named *_win32_test.cpp beside them (left
 # out of other builds).
 set(ORBISFOLD_WINDOWS_SKIPPED_TESTS
+  # Dialogs of the module's template registered with the stand-in, and
+  # dialog scripts played through the stand-in's dialog driver; a Windows
+  # dialog session (host/dialog) is still to come.
+  tests/ui
+  tests/e2e_dialog
   # The command is not built for Windows: OpenImageIO has no MinGW build.
   tests/cli
   tests/pictures

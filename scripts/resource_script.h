@@ -70,9 +70,11 @@ inline void WriteDialog(std::ostream& out, const DialogTemplateData& dialog) {
       << QuoteString(dialog.fontName) << "\nBEGIN\n";
   for (size_t i = 0; i < dialog.itemCount; ++i) {
     const DialogItemTemplate& item = dialog.items[i];
-    const char* className = item.classAtom == kDialogClassButton ? "\"Button\""
-                            : item.classAtom == kDialogClassEdit ? "\"Edit\""
-                                                                 : "\"Static\"";
+    // The class as its predefined atom (0x0080 button, 0x0081 edit, 0x0082
+    // static): a quoted class name would be stored as text, unlike the
+    // binary template the stand-in registers.
+    char className[8];
+    std::snprintf(className, sizeof className, "0x%04X", static_cast<unsigned>(item.classAtom));
     out << "  CONTROL " << QuoteString(item.text) << ", " << item.id << ", " << className << ", "
         << Hex32(item.style);
     if ((item.style & 0x10000000u) == 0) out << " | NOT 0x10000000";

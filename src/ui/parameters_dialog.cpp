@@ -239,9 +239,15 @@ bool RunParametersDialog(PluginGlobals* globals) {
 ORBISFOLD_EXPORT INT_PTR CALLBACK OrbisfoldProc(HWND dialog, UINT message, WPARAM wParam,
                                                 LPARAM lParam) noexcept {
   switch (message) {
-    case WM_INITDIALOG:
-      InitDialog(dialog, reinterpret_cast<PluginGlobals*>(lParam));
+    case WM_INITDIALOG: {
+      auto* globals = reinterpret_cast<PluginGlobals*>(lParam);
+      if (globals == nullptr || Parameters(globals) == nullptr) {
+        EndDialog(dialog, kDCancel);  // nothing to show: no record to work on
+        return FALSE;
+      }
+      InitDialog(dialog, globals);
       return FALSE;  // the focus stays where the opening put it
+    }
     case WM_COMMAND:
       if (gDialog.globals == nullptr) return FALSE;
       return Command(dialog, static_cast<int16_t>(LOWORD(wParam)), HIWORD(wParam));

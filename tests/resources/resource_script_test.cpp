@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -73,6 +78,42 @@ TEST(ResourceScript, QuotesWhatTheCompilerWouldMisread) {
   EXPECT_EQ(resource_script::QuoteString("say \"hi\""), "\"say \"\"hi\"\"\"");
   EXPECT_EQ(resource_script::QuoteString("a\\nb"), "\"a\\\\nb\"");
   EXPECT_EQ(resource_script::QuoteString("x\ny\xAE"), "\"x\\012y\\256\"");
+}
+
+}  // namespace
+
+namespace {
+
+// Where the cross toolchain's resource compiler is installed, it compiles
+// the script's dialog into exactly the binary template the stand-in
+// registers on Linux.
+TEST(ResourceScript, TheDialogCompilesToTheTemplateTheStandInRegisters) {
+  const char* compiler = "i686-w64-mingw32-windres";
+  if (std::system((std::string("command -v ") + compiler + " > /dev/null 2>&1").c_str()) != 0) {
+    GTEST_SKIP() << compiler << " is not installed";
+  }
+  const std::string base = ::testing::TempDir() + "orbisfold_dialog_" + std::to_string(getpid());
+  {
+    std::ofstream script(base + ".rc", std::ios::binary);
+    resource_script::WriteResourceScript(script);
+  }
+  ASSERT_EQ(std::system((std::string(compiler) + " " + base + ".rc -O res -o " + base + ".res").c_str()), 0);
+  std::ifstream in(base + ".res", std::ios::binary);
+  const std::string res((std::istreambuf_iterator<char>(in)), {});
+  std::remove((base + ".rc").c_str());
+  std::remove((base + ".res").c_str());
+
+  // A .res file: entries of data size, header size, type, name, ...
+  auto word = [&](size_t at) { return unsigned(uint8_t(res[at])) | unsigned(uint8_t(res[at + 1])) << 8; };
+  auto dword = [&](size_t at) { return word(at) | word(at + 2) << 16; };
+  std::string dialog;
+  for (size_t at = 0; at + 8 <= res.size();) {
+    const size_t dataSize = dword(at), headerSize = dword(at + 4);
+    if (word(at + 8) == 0xFFFF && word(at + 10) == 5) dialog = res.substr(at + headerSize, dataSize);
+    at = (at + headerSize + dataSize + 3) & ~size_t{3};
+  }
+  const DialogTemplateBytes ours = ParametersDialogResource();
+  EXPECT_EQ(dialog, std::string(reinterpret_cast<const char*>(ours.data), ours.size));
 }
 
 }  // namespace
