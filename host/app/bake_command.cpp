@@ -32,6 +32,7 @@
 #include "host/loading/module_loader.h"
 #include "host/scripting/command_defaults.h"
 #include "host/scripting/parameter_names.h"
+#include "host/scripting/played_values.h"
 #include "host/loading/plugin_info.h"
 
 namespace {
@@ -170,6 +171,15 @@ int BuildDescriptor(const BakeOptions& options, const std::string& modulePath, D
   if (!options.play.empty() && !ReadActionFile(options.play, descriptor, &error, &terminology)) {
     PrintError(error);
     return kExitRunFailed;
+  }
+  if (!options.play.empty() && !options.quiet) {
+    // Values the module does not declare are played as they are, with a word.
+    PluginProperties properties;
+    Terminology terminology;
+    if (ReadModuleInfo(modulePath, &properties, &terminology, &error)) {
+      for (const std::string& warning : PlayedValueWarnings(terminology, *descriptor))
+        PrintWarning(Quoted(options.play) + ": " + warning);
+    }
   }
   if (!options.params.empty()) {
     for (const std::string& assignment : options.params) {
@@ -598,7 +608,11 @@ CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
                    "Selection mask picture of the same size (nonzero selects)");
   bake->add_option("--background", o->background,
                    "Background colour in the picture's own planes: R,G,B[,A], #RRGGBB, a gray "
-                   "value, or C,M,Y,K [white]");
+                   "value, or C,M,Y,K [white]")
+      ->check([](const std::string& value) {
+        return value.empty() ? std::string("an empty colour: give R,G,B[,A], #RRGGBB, a gray value or C,M,Y,K")
+                             : std::string();
+      });
   AddFramingOptions(bake, &o->framing);
   bake->add_option("--host", o->host, "How the host drives the filter: full, basic or gimp [full]")
       ->check(CLI::IsMember({"full", "basic", "gimp"}, CLI::ignore_case));

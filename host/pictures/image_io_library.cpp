@@ -15,6 +15,7 @@
 #include "host/pictures/checked_output.h"
 #include "host/pictures/decode_checks.h"
 #include "host/pictures/picture_library.h"
+#include "host/pictures/quiet_stderr.h"
 
 namespace {
 
@@ -53,6 +54,10 @@ bool IsCmyk(const OIIO::ImageSpec& spec) {
   if (space == "CMYK" || spec.get_string_attribute("tiff:ColorSpace") == "CMYK" ||
       spec.get_string_attribute("jpeg:ColorSpace") == "CMYK")
     return true;
+  // A separated TIFF (photometric 5) is CMYK unless its ink set says
+  // otherwise; a fifth channel is its extra sample (alpha).
+  if (spec.get_int_attribute("tiff:PhotometricInterpretation") == 5 && spec.get_int_attribute("tiff:InkSet", 1) != 2)
+    return true;
   return spec.nchannels >= 4 && spec.channelnames.size() >= 4 && spec.channelnames[0] == "C" &&
          spec.channelnames[1] == "M" && spec.channelnames[2] == "Y" && spec.channelnames[3] == "K";
 }
@@ -87,6 +92,10 @@ void ChooseMode(const OIIO::ImageSpec& spec, Document* document) {
 std::string ReaderError(OIIO::ImageInput* input) {
   std::string message = input ? input->geterror() : OIIO::geterror();
   while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+  // The first line names the reason; the library's further lines repeat
+  // it in general words ("PNG library error").
+  const size_t line = message.find('\n');
+  if (line != std::string::npos) message.resize(line);
   return message.empty() ? "unreadable data" : message;
 }
 
@@ -157,11 +166,46 @@ void ApplyAttribute(const CarriedAttribute& attribute, OIIO::ImageSpec* spec) {
 
 }  // namespace
 
+namespace {
+
+std::string ChannelList(const OIIO::ImageSpec& spec) {
+  std::string list;
+  for (const std::string& name : spec.channelnames) list += (list.empty() ? "" : ",") + name;
+  return list;
+}
+
+// Every change between the file and what is baked gets a word: a colour
+// model the library converted, channels that name no colour model, pages
+// after the first.
+void WarnOfChanges(const std::string& path, OIIO::ImageInput* input, const OIIO::ImageSpec& spec,
+                   const Document& document, std::vector<std::string>* warnings) {
+  if (IsCmyk(spec) && document.imageMode != plugInModeCMYKColor) {
+    warnings->push_back(Quoted(path) + " is CMYK, and the picture library reads it as " +
+                        std::to_string(spec.nchannels) + " channels (" + ChannelList(spec) +
+                        "); those are baked");
+  } else if (document.imageMode == plugInModeMultichannel) {
+    warnings->push_back(Quoted(path) + " has " + std::to_string(spec.nchannels) + " channels (" +
+                        ChannelList(spec) + ") of no colour model the filter knows; they are baked as " +
+                        std::to_string(spec.nchannels) + " planes of a multichannel picture");
+  }
+  int pages = 1;
+  while (pages < 1000 && input->seek_subimage(pages, 0)) ++pages;
+  input->seek_subimage(0, 0);
+  input->geterror();  // seeking past the last page is no error of the picture
+  if (pages > 1) {
+    warnings->push_back(Quoted(path) + " has " + std::string(pages >= 1000 ? "1000 or more" : std::to_string(pages)) +
+                        " pages; the first is baked, the others are left out");
+  }
+}
+
+}  // namespace
+
 namespace library_pictures {
 
 bool ReadPicture(const std::string& path, Document* document, PictureMetadata* metadata,
                  std::vector<std::string>* warnings, std::string* error) {
   if (!CheckFileExists(path, "the picture", error)) return false;
+  const QuietStderr quiet;
   auto input = OpenInput(path, "", error);
   if (!input) return false;
   const OIIO::ImageSpec spec = input->spec();
@@ -182,6 +226,7 @@ bool ReadPicture(const std::string& path, Document* document, PictureMetadata* m
   }
 
   ChooseMode(spec, document);
+  WarnOfChanges(path, input.get(), spec, *document, warnings);
   document->width = spec.width;
   document->height = spec.height;
   document->selection.clear();
@@ -226,6 +271,7 @@ bool ReadPicture(const std::string& path, Document* document, PictureMetadata* m
 bool ReadSelectionMask(const std::string& path, int32_t width, int32_t height,
                        std::vector<uint8_t>* mask, std::string* error) {
   if (!CheckFileExists(path, "the selection", error)) return false;
+  const QuietStderr quiet;
   auto input = OpenInput(path, "the selection ", error);
   if (!input) return false;
   const OIIO::ImageSpec& spec = input->spec();
