@@ -70,8 +70,10 @@ struct PlayedCase {
 };
 
 const PlayedCase kPlayed[] = {
-    {"unknown bake type code", "\"moD1\"", "\"moD9\"", "'moD9' of 'primtype' is not one the module lists"},
-    {"bake type given as an integer", "\"type\": \"enum\",\n      \"enumType\": \"mooD\",\n      \"value\": \"moD1\"",
+    {"unknown bake type code", "\"value\": \"moD1\",\n      \"valueName\": \"sphere\"", "\"value\": \"moD9\"",
+     "'moD9' of 'primtype' is not one the module lists"},
+    {"bake type given as an integer",
+     "\"type\": \"enum\",\n      \"enumType\": \"mooD\",\n      \"value\": \"moD1\",\n      \"valueName\": \"sphere\"",
      "\"type\": \"long\",\n      \"value\": 3", "is of type 'long', not 'enum'"},
 };
 
