@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test, first in
 # the normal build and then in a build with the address and
-# undefined-behaviour sanitizers.
+# undefined-behaviour sanitizers; then the engine's threaded tests under the
+# thread sanitizer (scripts/tsan.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/install_missing.sh
@@ -13,3 +14,5 @@ for preset in default asan; do
   cmake --build --preset "$preset" --parallel "$(build_jobs)"
   ctest --preset "$preset"
 done
+echo "== tsan build (the engine's threads)"
+bash scripts/tsan.sh

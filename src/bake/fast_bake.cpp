@@ -82,7 +82,17 @@ bool BuildSampleTables(PluginGlobals* globals, int16_t expectedPlanes, SampleTab
 int32_t PollSamples(PluginGlobals* globals, int32_t count) {
   TestAbortProc abort = globals->filterRecord->abortProc;
   if (!abort) return count;
-  for (int32_t n = 0; n < count; ++n)
+  // Four polls per pass: with the rows on worker threads, this loop on the
+  // calling thread sets the engine's pace, and the loop's own count and
+  // test are a good part of each poll.
+  int32_t n = 0;
+  for (; n + 4 <= count; n += 4) {
+    if ((abort() & 0xFF) != 0) return n;
+    if ((abort() & 0xFF) != 0) return n + 1;
+    if ((abort() & 0xFF) != 0) return n + 2;
+    if ((abort() & 0xFF) != 0) return n + 3;
+  }
+  for (; n < count; ++n)
     if ((abort() & 0xFF) != 0) return n;
   return count;
 }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -13,6 +15,7 @@
 
 #include "bake/band_rows.h"
 #include "bake/chunk_frame.h"
+#include "bake/engine_threads.h"
 #include "bake/fast_bake_tables.h"
 #include "bake/pixel_ops.h"
 #include "bake/resample_kernels.h"

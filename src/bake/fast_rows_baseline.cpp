@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -11,6 +13,7 @@
 
 #include "bake/band_rows.h"
 #include "bake/chunk_frame.h"
+#include "bake/engine_threads.h"
 #include "bake/fast_bake_tables.h"
 #include "bake/pixel_ops.h"
 #include "bake/resample_kernels.h"

@@ -13,18 +13,22 @@ void FixtureCallbacks::Reset() {
   recordProgress = true;
   progressCalls = 0;
   progress.clear();
+  foreignThreadCalls = 0;
+  owner = std::this_thread::get_id();
 }
 
 namespace {
 
 Boolean FixtureAbort() {
   FixtureCallbacks& c = FixtureCallbacks::Get();
+  if (std::this_thread::get_id() != c.owner) ++c.foreignThreadCalls;
   ++c.polls;
   return c.cancelAtPoll != 0 && c.polls >= c.cancelAtPoll;
 }
 
 void FixtureProgress(int32_t done, int32_t total) {
   FixtureCallbacks& c = FixtureCallbacks::Get();
+  if (std::this_thread::get_id() != c.owner) ++c.foreignThreadCalls;
   ++c.progressCalls;
   if (c.recordProgress) c.progress.emplace_back(done, total);
 }

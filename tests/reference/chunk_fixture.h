@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,10 @@ struct FixtureCallbacks {
   bool recordProgress = true;
   int64_t progressCalls = 0;
   std::vector<std::pair<int32_t, int32_t>> progress;
+  // Callbacks made from another thread than the one that called Reset():
+  // the host's callbacks belong to its calling thread.
+  int64_t foreignThreadCalls = 0;
+  std::thread::id owner = std::this_thread::get_id();
 
   static FixtureCallbacks& Get();
   void Reset();
