@@ -46,7 +46,8 @@ const std::map<std::string, uint32_t> kPrimTypes = {
 const std::map<std::string, uint32_t> kResamplings = {
     {"none", kResampleNone}, {"bilinear", kResampleBilinear}, {"bicubic", kResampleBicubic}};
 const std::map<std::string, HostPersonality> kHosts = {
-    {"full", HostPersonality::Full}, {"basic", HostPersonality::Basic}, {"gimp", HostPersonality::Gimp}};
+    {"full", HostPersonality::Full}, {"basic", HostPersonality::Basic}, {"gimp", HostPersonality::Gimp},
+    {"premiere", HostPersonality::Premiere}};
 
 std::string NameOfCode(const std::map<std::string, uint32_t>& names, uint32_t code) {
   for (const auto& [name, value] : names)
@@ -296,6 +297,7 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
 
   RunOptions run;
   run.personality = kHosts.at(Lower(options.host));
+  run.userProfileFolder = options.profileFolder;
   // The record holds an int32: a larger budget is the largest it can say.
   if (options.memory) run.maxSpace = int32_t(std::min<int64_t>(*options.memory, INT32_MAX));
   run.play = descriptor;
@@ -408,6 +410,7 @@ std::vector<std::string> ChildArguments(const BakeOptions& options, const std::s
   if (!options.selection.empty()) a.insert(a.end(), {"--selection", options.selection});
   if (!options.background.empty()) a.insert(a.end(), {"--background", options.background});
   a.insert(a.end(), {"--host", options.host});
+  if (!options.profileFolder.empty()) a.insert(a.end(), {"--profile", options.profileFolder});
   if (options.memory) a.insert(a.end(), {"--memory", std::to_string(*options.memory)});
   if (options.force) a.push_back("--force");
   if (options.compression >= 0) a.insert(a.end(), {"--compression", std::to_string(options.compression)});
@@ -614,8 +617,14 @@ CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
                              : std::string();
       });
   AddFramingOptions(bake, &o->framing);
-  bake->add_option("--host", o->host, "How the host drives the filter: full, basic or gimp [full]")
-      ->check(CLI::IsMember({"full", "basic", "gimp"}, CLI::ignore_case));
+  bake->add_option("--host", o->host,
+                   "How the host drives the filter: full, basic, gimp, or premiere (the filter "
+                   "takes the host for Adobe Premiere) [full]")
+      ->check(CLI::IsMember({"full", "basic", "gimp", "premiere"}, CLI::ignore_case));
+  bake->add_option("--profile", o->profileFolder,
+                   "The user profile folder the filter sees; under --host gimp it keeps its last "
+                   "settings there [$HOME]")
+      ->check(CLI::ExistingDirectory);
   bake->add_option("--memory", o->memory,
                    "Memory budget offered to the filter, in bytes (suffixes KB, MB, GB); a smaller "
                    "budget bakes in more bands, with the same result [what the picture needs, "

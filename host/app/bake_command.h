@@ -29,6 +29,7 @@ struct BakeOptions {
   std::string selection;   // mask file; empty: none
   std::string background;  // colour text; empty: white
   std::string host = "full";
+  std::string profileFolder;  // empty: the platform's own
   std::optional<int64_t> memory;
   bool force = false;
   int compression = -1;    // -1: fast

@@ -11,6 +11,7 @@
 
 #include "host/app/bake_command.h"
 #include "host/app/command_words.h"
+#include "host/app/hostinfo_command.h"
 #include "host/app/info_command.h"
 #include "host/app/view_command.h"
 
@@ -29,6 +30,7 @@ int Main(int argc, char** argv) {
   CLI::App* bakeCommand = AddBakeCommand(app, &bake);
   AddInfoCommand(app);
   AddViewCommand(app);
+  AddHostInfoCommand(app);
   app.footer(
       "Examples:\n"
       "  orbisfold bake photo.png -o texture.png --type sphere --resample bicubic\n"

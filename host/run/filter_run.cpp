@@ -12,6 +12,7 @@
 #include "host/run/advance_state.h"
 #include "host/run/filter_record_setup.h"
 #include "host/run/run_callbacks.h"
+#include "host/version/program_version.h"
 
 namespace {
 
@@ -92,6 +93,11 @@ RunResult RunUnguarded(LoadedModule& module, Document& document, const RunOption
       }
     }
   }
+
+  // What the module finds out about its host through the platform.
+  const VersionBlockContents premiere = PremiereVersionContents();
+  DeclareProgramVersion(options.personality == HostPersonality::Premiere ? &premiere : nullptr);
+  DeclareUserProfileFolder(options.userProfileFolder);
 
   PlatformData platformData = {};
   FilterRecord record = {};

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "host/scripting/descriptor.h"
@@ -18,6 +19,12 @@ enum class HostPersonality {
   Full,   // advanceState and displayPixels: the module drives the bands itself
   Basic,  // neither: bands are requested and delivered through continue
   Gimp,   // hostSig "GIMP", behaves as the GIMP bridge does
+  // Offers advanceState and displayPixels, but presents its process to the
+  // module's host identification as Adobe Premiere (a declared version
+  // block), so the module takes the continue path and reverses the colour
+  // planes. The module reads its host's identity once per load: a process
+  // that runs other personalities first loads the module anew.
+  Premiere,
 };
 
 // Deliberate faults, for tests.
@@ -49,6 +56,10 @@ struct RunOptions {
   // flag is the intended use, the poll is made once per sample.
   std::function<bool()> cancelRequested;  // may be empty
   intptr_t ownerWindow = 0;               // platformData's window value
+  // The folder the module sees as the user's profile ("%UserProfile%"),
+  // where it keeps its settings file under the GIMP personality; empty:
+  // the platform's own ($HOME without Win32).
+  std::string userProfileFolder;
   HostFaults faults;
 };
 

@@ -19,6 +19,7 @@ struct DirectBakeSettings {
   bool wrap = false;
   bool makeTemplate = false;
   bool entireImage = false;
+  bool premiere = false;  // the host is Adobe Premiere: colour planes in reverse order
   uint8_t backColor[4] = {255, 255, 255, 255};
   TestAbortProc abortProc = nullptr;  // polled once per sample; null: never cancels
 };
@@ -49,6 +50,7 @@ inline std::vector<uint8_t> DirectBake(const std::vector<uint8_t>& pixels, int32
   parameters.gInterpolationWrap = settings.wrap ? 1 : 0;
   parameters.gMakeTemplate = settings.makeTemplate ? 1 : 0;
   parameters.gIgnoreSelection = settings.entireImage ? 1 : 0;
+  parameters.gHostIsPremiere = settings.premiere ? 1 : 0;
   char* block = reinterpret_cast<char*>(&parameters);
 
   const Rect whole = {0, 0, int16_t(height), int16_t(width)};

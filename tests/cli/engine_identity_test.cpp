@@ -41,6 +41,13 @@ TEST_F(EngineIdentityTest, CommandBakeMatchesTheEngineByteForByte) {
   DirectBakeSettings masked = Settings(primtypeSphere, 1, 100, interpolationBilinear, false, false);
   DirectBakeSettings maskedEntire = masked;
   maskedEntire.entireImage = true;
+  DirectBakeSettings premiere = Settings(primtypeSphere, 2, 100, interpolationBicubic, true, false);
+  premiere.premiere = true;
+  DirectBakeSettings premiereTemplate = Settings(primtypeCylinder, 1, 0, 0, false, true);
+  premiereTemplate.premiere = true;
+  premiereTemplate.backColor[0] = 255;
+  premiereTemplate.backColor[1] = 128;
+  premiereTemplate.backColor[2] = 0;
 
   const std::vector<IdentityCase> cases = {
       // The command's defaults: a straight cylinder (taper 0), not the
@@ -70,6 +77,16 @@ TEST_F(EngineIdentityTest, CommandBakeMatchesTheEngineByteForByte) {
       {"entire image ignores the selection", 3,
        {"--type", "sphere", "--resample", "bilinear", "--selection", "mask.png", "--entire-image"},
        maskedEntire, true},
+      {"premiere: protected pixels with their colour planes in reverse order", 3,
+       {"--host", "premiere", "--type", "sphere", "--subdivide", "2", "--resample", "bicubic", "--wrap",
+        "--selection", "mask.png"},
+       premiere, true},
+      {"premiere with transparency: the alpha plane keeps its place", 4,
+       {"--host", "premiere", "--type", "sphere", "--subdivide", "2", "--resample", "bicubic", "--wrap",
+        "--selection", "mask.png"},
+       premiere, true},
+      {"premiere template: the fill colour reversed too", 3,
+       {"--host", "premiere", "--template", "--background", "#FF8000"}, premiereTemplate, false},
   };
 
   const int width = 97, height = 61;

@@ -4,7 +4,9 @@
 // icoutils' wrestool extracts from the same files.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
+#include <ostream>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -32,6 +34,9 @@ const Launcher kFiles[] = {
     {"w64.exe", kPeMachineAmd64, true, "w64.exe"},
     {"t64-arm.exe", kPeMachineArm64, true, "w32.exe"},
 };
+
+// ctest names the cases by file, not by their bytes.
+void PrintTo(const Launcher& l, std::ostream* out) { *out << l.file; }
 
 // The version resource as wrestool extracts it.
 std::vector<uint8_t> WrestoolVersion(const std::string& path) {

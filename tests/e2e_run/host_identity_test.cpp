@@ -1,0 +1,92 @@
+// What the module finds out about its host through the platform: the
+// Premiere personality's version block makes it take the continue path
+// and copy pixels with the colour planes reversed; the profile folder the host declares is
+// where its settings file would go, and a run without the dialog leaves
+// it untouched under every personality.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "run_fixture.h"
+
+namespace {
+
+using namespace e2e;
+
+// Pixel i of `d` with its first `colour` planes in reverse order.
+std::vector<uint8_t> ReversedPixel(const Document& d, size_t i, int16_t colour) {
+  std::vector<uint8_t> pixel(d.pixels.begin() + ptrdiff_t(i * size_t(d.planes())),
+                             d.pixels.begin() + ptrdiff_t((i + 1) * size_t(d.planes())));
+  for (int16_t p = 0; p < colour / 2; ++p) std::swap(pixel[size_t(p)], pixel[size_t(colour - 1 - p)]);
+  return pixel;
+}
+
+std::vector<uint8_t> PixelOf(const Document& d, size_t i) { return ReversedPixel(d, i, 0); }
+
+TEST(PremiereHost, TakesTheContinuePathAndCopiesWithReversedColourPlanes) {
+  Params params;
+  params.prim = kSphere;
+  params.subdivide = 2;
+  params.interpolation = kBicubic;
+  for (bool transparency : {false, true}) {
+    Document source = Picture(83, 57, 3, transparency);
+    // A selection touching every border: its bounds are the picture, and
+    // the unselected pixels inside are restored by copies.
+    source.selection.resize(size_t(source.width) * size_t(source.height));
+    for (size_t i = 0; i < source.selection.size(); ++i) source.selection[i] = i % 3 ? 255 : 0;
+
+    Document full = source;
+    const RunResult plain = Bake(full, params, HostPersonality::Full);
+    ASSERT_EQ(plain.result, noErr);
+    EXPECT_GT(plain.advanceStateCalls, 0);
+
+    Document premiere = source;
+    const RunResult run = Bake(premiere, params, HostPersonality::Premiere);
+    ASSERT_EQ(run.result, noErr);
+    EXPECT_EQ(run.advanceStateCalls, 0) << "offered, but not used under Premiere";
+    EXPECT_EQ(run.displayPixelsCalls, 0);
+    EXPECT_GE(run.continueCalls, 1);
+
+    // Resampled pixels keep their order; copied ones have their three
+    // colour planes reversed, the transparency plane in its place.
+    size_t reversed = 0;
+    for (size_t i = 0; i < source.selection.size(); ++i) {
+      if (source.selection[i] == 0) {
+        ASSERT_EQ(PixelOf(premiere, i), ReversedPixel(full, i, 3)) << "pixel " << i;
+        reversed += PixelOf(premiere, i) != PixelOf(full, i);
+      } else {
+        ASSERT_EQ(PixelOf(premiere, i), PixelOf(full, i)) << "pixel " << i;
+      }
+    }
+    EXPECT_GT(reversed, source.selection.size() / 4);
+
+    // The next load of the module under another host is no Premiere.
+    Document again = source;
+    const RunResult after = Bake(again, params, HostPersonality::Full);
+    ASSERT_EQ(after.result, noErr);
+    EXPECT_GT(after.advanceStateCalls, 0);
+    EXPECT_EQ(again.pixels, full.pixels);
+  }
+}
+
+TEST(ProfileFolder, ARunWithoutTheDialogWritesNoSettingsUnderAnyHost) {
+  namespace fs = std::filesystem;
+  char pattern[] = "/tmp/orbisfold-profile-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path profile = pattern;
+  for (HostPersonality host : {HostPersonality::Full, HostPersonality::Basic, HostPersonality::Gimp,
+                               HostPersonality::Premiere}) {
+    Document document = Picture(40, 30);
+    RunOptions options;
+    options.userProfileFolder = profile.string();
+    options.askParameters = true;  // the dialog is asked for, and cannot open without a driver
+    const RunResult run = Bake(document, Params{}, host, options);
+    EXPECT_EQ(run.result, noErr) << int(host);
+    EXPECT_TRUE(fs::is_empty(profile)) << int(host);
+  }
+  fs::remove_all(profile);
+}
+
+}  // namespace
