@@ -62,6 +62,21 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The Premiere personality declares a version block for the process; the
+// next run under another personality takes it back. A block or profile
+// folder the embedding program declared itself is left alone.
+void PresentHost(const RunOptions& options) {
+  static bool premiereDeclared = false;
+  if (options.personality == HostPersonality::Premiere) {
+    const VersionBlockContents premiere = PremiereVersionContents();
+    premiereDeclared = DeclareProgramVersion(&premiere);
+  } else if (premiereDeclared) {
+    DeclareProgramVersion(nullptr);
+    premiereDeclared = false;
+  }
+  if (!options.userProfileFolder.empty()) DeclareUserProfileFolder(options.userProfileFolder);
+}
+
 RunResult RunUnguarded(LoadedModule& module, Document& document, const RunOptions& options) {
   const auto runStart = std::chrono::steady_clock::now();
   RunResult result;
@@ -95,9 +110,7 @@ RunResult RunUnguarded(LoadedModule& module, Document& document, const RunOption
   }
 
   // What the module finds out about its host through the platform.
-  const VersionBlockContents premiere = PremiereVersionContents();
-  DeclareProgramVersion(options.personality == HostPersonality::Premiere ? &premiere : nullptr);
-  DeclareUserProfileFolder(options.userProfileFolder);
+  PresentHost(options);
 
   PlatformData platformData = {};
   FilterRecord record = {};

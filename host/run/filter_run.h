@@ -58,7 +58,8 @@ struct RunOptions {
   intptr_t ownerWindow = 0;               // platformData's window value
   // The folder the module sees as the user's profile ("%UserProfile%"),
   // where it keeps its settings file under the GIMP personality; empty:
-  // the platform's own ($HOME without Win32).
+  // as the process has it (the platform's own, $HOME without Win32, unless
+  // the program declared another). A folder given stays declared after the run.
   std::string userProfileFolder;
   HostFaults faults;
 };
