@@ -23,12 +23,15 @@ bool CancelRequested(const FilterRecord* record) {
 int16_t ClampRow(int32_t row) { return row > INT16_MAX ? INT16_MAX : static_cast<int16_t>(row); }
 
 // Requests the band of output rows [top, bottom) of the area of rows
-// [areaTop, areaBottom): outRect and maskRect are the band's rows as they
-// are (the last band may reach below the area; the host pads it), inRect
-// the input rows its bake reads, clipped to the area. A band that is the
-// whole area asks for the same rows of all three.
+// [areaTop, areaBottom), clipped to the area: outRect and maskRect are the
+// band's rows, inRect the input rows its bake reads. The last band stops
+// at the area's bottom: the rows below it are never produced, and a host
+// can hand out a band inside the picture without copying it. A band that
+// is the whole area asks for the same rows of all three.
 void RequestBand(PluginGlobals* globals, int32_t areaTop, int32_t areaBottom, int16_t top, int16_t bottom) {
   FilterRecord* record = globals->filterRecord;
+  if (bottom > areaBottom) bottom = static_cast<int16_t>(areaBottom);
+  if (bottom < top) bottom = top;  // an empty or inverted area asks for nothing
   record->maskRect.top = record->outRect.top = record->inRect.top = top;
   record->maskRect.bottom = record->outRect.bottom = record->inRect.bottom = bottom;
   if (top == areaTop && bottom == areaBottom) return;
@@ -179,7 +182,7 @@ bool NextChunkRect(PluginGlobals* globals) {
   // The band is where outRect is; the other two follow it.
   const Rect& area = record->filterRect;
   const int16_t top = ClampRow(int32_t{record->outRect.top} + chunkRows);
-  const int16_t bottom = ClampRow(int32_t{record->outRect.bottom} + chunkRows);
+  const int16_t bottom = ClampRow(int32_t{top} + chunkRows);
   SetBandColumns(record, record->outRect.left, record->outRect.right);
   RequestBand(globals, area.top, area.bottom, top, bottom);
   return top < area.bottom;

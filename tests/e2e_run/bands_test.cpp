@@ -157,7 +157,7 @@ TEST(WholeRun, MemoryBudgetBandsGiveTheOneBandBytes) {
           const HostRequest& request = result.requests[band];
           const int32_t top = int32_t(band) * rows;
           EXPECT_EQ(request.outRect.top, top);
-          EXPECT_EQ(request.outRect.bottom, top + rows) << "the last band's output is not clipped";
+          EXPECT_EQ(request.outRect.bottom, std::min(top + rows, 23)) << "the last band stops at the bottom";
           EXPECT_GE(request.inRect.top, 0);
           EXPECT_LE(request.inRect.bottom, 23) << "the input is clipped to the picture";
         }

@@ -67,9 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
     NameFromWhy());
 
 TEST(AdvanceStatePath, RequestsEveryBandAndEmptiesTheRequests) {
-  // Rows 5 to 15 of a 20 x 12 image in bands of 4: the last band's output
-  // and mask reach two rows below the area and are requested as they are;
-  // its input, the rows the bake reads, stops at the area's bottom.
+  // Rows 5 to 15 of a 20 x 12 image in bands of 4: the last band would
+  // reach two rows below the area, whose rows are never produced; it stops
+  // at the area's bottom.
   FakeFilterHost host(20, 12);
   host.record.filterRect = {5, 2, 15, 9};
   host.params.gChunkRows = 4;
@@ -84,7 +84,7 @@ TEST(AdvanceStatePath, RequestsEveryBandAndEmptiesTheRequests) {
     for (const Rect* rect : {&b.inRect, &b.outRect, &b.maskRect}) {
       const Rect& r = *rect;
       EXPECT_EQ(r.top, tops[i]) << "band " << i;
-      EXPECT_EQ(r.bottom, rect == &b.inRect ? std::min(tops[i] + 4, 15) : tops[i] + 4) << "band " << i;
+      EXPECT_EQ(r.bottom, std::min(tops[i] + 4, 15)) << "band " << i;
       EXPECT_EQ(r.left, 2) << "band " << i;
       EXPECT_EQ(r.right, 9) << "band " << i;
     }
@@ -228,8 +228,8 @@ TEST(AdvanceStatePath, GimpCoversTheWholeImage) {
   EXPECT_EQ(host.requests[0].inRect.left, 0);
   EXPECT_EQ(host.requests[0].inRect.right, 7);
   EXPECT_EQ(host.requests[1].inRect.top, 6);
-  EXPECT_EQ(host.requests[1].inRect.bottom, 10) << "input stops at the image's bottom";
-  EXPECT_EQ(host.requests[1].outRect.bottom, 12);
+  EXPECT_EQ(host.requests[1].inRect.bottom, 10) << "the band stops at the image's bottom";
+  EXPECT_EQ(host.requests[1].outRect.bottom, 10);
 }
 
 TEST(AdvanceStatePath, BandEdgesNearTheLargestRowDoNotWrap) {
@@ -280,8 +280,7 @@ TEST(ContinuePath, RequestsTheFirstBandThenEachNextOneUntilTheAreaEnds) {
     for (const Rect* rect : {&b.inRect, &b.outRect, &b.maskRect}) {
       const Rect& r = *rect;
       EXPECT_EQ(r.top, tops[i]) << "band " << i;
-      // 15 for the last output and mask, not clipped; the input stops at 13.
-      EXPECT_EQ(r.bottom, rect == &b.inRect ? std::min(tops[i] + 4, 13) : tops[i] + 4) << "band " << i;
+      EXPECT_EQ(r.bottom, std::min(tops[i] + 4, 13)) << "band " << i;  // the last stops at the area's bottom
       EXPECT_EQ(r.left, 1) << "band " << i;
       EXPECT_EQ(r.right, 8) << "band " << i;
     }
@@ -300,8 +299,8 @@ TEST(ContinuePath, GimpStillWorksOnTheFilterRect) {
   EXPECT_EQ(host.record.inRect.top, 2);
   EXPECT_EQ(host.record.inRect.left, 3);
   EXPECT_EQ(host.record.inRect.right, 6);
-  EXPECT_EQ(host.record.inRect.bottom, 5) << "the input is clipped to filterRect";
-  EXPECT_EQ(host.record.outRect.bottom, 8);
+  EXPECT_EQ(host.record.inRect.bottom, 5) << "the band is clipped to filterRect";
+  EXPECT_EQ(host.record.outRect.bottom, 5);
   EXPECT_EQ(RunContinueLoop(host), 1);
 }
 
