@@ -26,7 +26,9 @@
 #include "host/app/processor_count.h"
 #include "host/app/progress_bar.h"
 #include "host/app/result_names.h"
+#include "host/app/name_pattern.h"
 #include "host/app/streams.h"
+#include "host/app/verbose_report.h"
 #include "host/app/target_checks.h"
 #include "host/run/filter_run.h"
 #include "host/loading/module_loader.h"
@@ -342,6 +344,17 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
         request.outRect.right > request.outRect.left)
       ++timings.bands;
 
+  if (options.verbose) {
+    PluginProperties properties;
+    Terminology terminology;
+    std::string unnamed;
+    const bool named = ReadModuleInfo(modulePath, &properties, &terminology, &unnamed);
+    std::fprintf(stderr, "orbisfold: %s ran with: %s\n", Quoted(input).c_str(),
+                 result.recorded ? DescribeRunParameters(*result.recorded, named ? &terminology : nullptr).c_str()
+                                 : "no parameters handed back");
+    std::fprintf(stderr, "orbisfold: band plan: %s\n", DescribeBandPlan(result, run.maxSpace.value_or(result.preparedMaxSpace)).c_str());
+  }
+
   if (options.framing.worldMap && !PlaceOnWorldMap(&document, &error)) {
     PrintError(error);
     return kExitRunFailed;
@@ -415,6 +428,7 @@ std::vector<std::string> ChildArguments(const BakeOptions& options, const std::s
   if (options.force) a.push_back("--force");
   if (options.compression >= 0) a.insert(a.end(), {"--compression", std::to_string(options.compression)});
   if (options.quality > 0) a.insert(a.end(), {"--quality", std::to_string(options.quality)});
+  if (options.verbose) a.push_back("--verbose");
   if (!options.play.empty()) a.insert(a.end(), {"--play", options.play});
   if (options.dialog) a.insert(a.end(), {"--dialog", "--dialog-notice-shown"});
   for (const std::string& param : options.params) a.insert(a.end(), {"--param", param});
@@ -457,10 +471,14 @@ int BakeMany(const BakeOptions& options) {
   std::set<std::string> names;
   std::vector<std::vector<std::string>> runs;
   for (const std::string& input : options.inputs) {
-    const std::string name = FileNameOf(input);
+    std::string name, error;
+    if (!ExpandNamePattern(options.namePattern, input, runs.size() + 1, &name, &error)) {
+      PrintError(error);
+      return kExitUsage;
+    }
     if (!names.insert(name).second) {
-      PrintError("two pictures are named " + Quoted(name) + "; their results would collide in " +
-                 Quoted(options.output));
+      PrintError("two pictures get the name " + Quoted(name) + "; their results would collide in " +
+                 Quoted(options.output) + " (--name can tell them apart, e.g. '{index}_{name}')");
       return kExitUsage;
     }
     runs.push_back(ChildArguments(options, input, JoinPath(options.output, name)));
@@ -472,21 +490,28 @@ int BakeMany(const BakeOptions& options) {
   }
   const std::string self = OwnExecutablePath();
   const int jobs = options.jobs > 0 ? options.jobs : DefaultJobCount(kMaxDefaultJobs);
-  size_t done = 0;
+  // The lines come in the order of the inputs: a run that ends early waits
+  // until those before it have ended.
+  std::vector<std::optional<int>> codes(runs.size());
+  size_t printed = 0;
   const int failures = RunInChildren(
       self, runs, jobs, [] { return CancelRequested(); },
-      [&](size_t index, int code) {
-        ++done;
-        const std::string& input = options.inputs[index];
-        if (code == 0) {
-          if (!options.quiet)
-            std::fprintf(stderr, "orbisfold: [%zu/%zu] baked %s\n", done, runs.size(), Quoted(input).c_str());
-        } else if (code < 0) {
-          std::fprintf(stderr, "orbisfold: [%zu/%zu] skipped %s (cancelled)\n", done, runs.size(),
-                       Quoted(input).c_str());
-        } else {
-          std::fprintf(stderr, "orbisfold: [%zu/%zu] failed %s (exit code %d)\n", done, runs.size(),
-                       Quoted(input).c_str(), code);
+      [&](size_t finished, int exitCode) {
+        codes[finished] = exitCode;
+        for (; printed < runs.size() && codes[printed]; ++printed) {
+          const size_t index = printed;
+          const int code = *codes[index];
+          const std::string& input = options.inputs[index];
+          if (code == 0) {
+            if (!options.quiet)
+              std::fprintf(stderr, "orbisfold: [%zu/%zu] baked %s\n", index + 1, runs.size(), Quoted(input).c_str());
+          } else if (code < 0) {
+            std::fprintf(stderr, "orbisfold: [%zu/%zu] skipped %s (cancelled)\n", index + 1, runs.size(),
+                         Quoted(input).c_str());
+          } else {
+            std::fprintf(stderr, "orbisfold: [%zu/%zu] failed %s (exit code %d)\n", index + 1, runs.size(),
+                         Quoted(input).c_str(), code);
+          }
         }
       });
   if (failures > 0) {
@@ -542,7 +567,12 @@ int BakeSingle(const BakeOptions& options) {
       PrintError("a picture from standard input has no name: give -o FILE or -o -");
       return kExitUsage;
     }
-    output = JoinPath(output, FileNameOf(input));
+    std::string name;
+    if (!ExpandNamePattern(options.namePattern, input, 1, &name, &error)) {
+      PrintError(error);
+      return kExitUsage;
+    }
+    output = JoinPath(output, name);
   }
   const int code = BakeOne(options, input, output);
   if (code == kExitSuccess && options.output == kStreamName &&
@@ -564,6 +594,10 @@ CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
                    "Output file; with several pictures, an existing folder for the results; - writes "
                    "standard output after a successful bake")
       ->required();
+  bake->add_option("--name", o->namePattern,
+                   "With -o FOLDER: the result's name, from {name}, {stem}, {ext} and {index}; its "
+                   "extension picks the format, e.g. '{stem}_texture.tif' [{name}]");
+  bake->add_flag("-v,--verbose", o->verbose, "Print the parameters the module ran with and its band plan");
   bake->add_option("--quality", o->quality, "JPEG and WebP quality, 1 to 100 [the picture library's default]")
       ->check(CLI::Range(1, 100));
   bake->add_option("--format", o->format,

@@ -47,6 +47,8 @@ struct BakeOptions {
   int jobs = 0;            // 0: the core count, capped
   int threads = 0;         // processors to run on; 0: all the process may use
   bool quiet = false;
+  bool verbose = false;    // the parameters the module ran with and the band plan
+  std::string namePattern = "{name}";  // output names in a folder (name_pattern.h)
   bool timings = false;
   int64_t maxPixels = 0;   // largest picture accepted; 0: any the filter takes
   // Hidden, for tests and child processes.
