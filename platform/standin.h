@@ -95,3 +95,7 @@ STANDIN_API void StandinDestroyWindow(HWND window);
 // A pixel of what the dialog painted in its client area, 0x00RRGGBB, or
 // 0xFFFFFFFF outside it (for tests of painting).
 STANDIN_API DWORD StandinDialogPixel(HWND dialog, int x, int y);
+// The item a mouse click at (x, y) of the dialog's picture (as
+// StandinSaveDialogPicture draws it, frame and caption included) would
+// reach: a visible, enabled button or edit field; 0 for none.
+STANDIN_API int StandinItemAtPicturePoint(HWND dialog, int x, int y);

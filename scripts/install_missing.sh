@@ -7,6 +7,9 @@ orbisfold_packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark
                     python3-pil)
 # The glTF model writer, and the browser that tests the model's check page.
 orbisfold_packages+=(libtinygltf-dev chromium)
+# GIMP and its plug-in development files, for the GIMP plug-in and its
+# tests under a virtual display (xdotool clicks in the dialog's window).
+orbisfold_packages+=(gimp libgimp2.0-dev xvfb xauth xdotool)
 # PE files with version resources, and a second reader of them, for the tests.
 orbisfold_packages+=(python3-distlib icoutils)
 
