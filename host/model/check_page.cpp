@@ -129,6 +129,7 @@ std::string BuildCheckPage(const std::string& glb, const CheckPageFacts& facts, 
   page +=
       "<div id=\"orbisfold-bar\"><button data-view=\"front\" class=\"active\">Front</button>"
       "<button data-view=\"side\">Side</button><button data-view=\"top\">Top</button>"
+      "<button data-view=\"angle\">3/4</button>"
       "<span id=\"orbisfold-label\">" + EscapeHtml(label) + "</span></div>\n";
   page += "<script type=\"application/json\" id=\"orbisfold-info\">" +
           ForScriptElement(info.dump(-1, ' ', true)) + "</script>\n";

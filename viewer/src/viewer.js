@@ -32,8 +32,10 @@ function render() {
 }
 
 // Frames the model's box seen along `direction`, with `margin` of the
-// canvas left free on every side.
-function frame(direction, up) {
+// canvas left free on every side. Along an axis the box is framed exactly
+// (the front view then covers the canvas as the picture did); from any
+// other direction its bounding sphere is.
+function frame(direction, up, oblique = false) {
   const width = canvas.clientWidth || window.innerWidth;
   const height = canvas.clientHeight || window.innerHeight;
   renderer.setSize(width, height, false);
@@ -44,7 +46,9 @@ function frame(direction, up) {
   const across = Math.abs(right.x) * size.x + Math.abs(right.y) * size.y + Math.abs(right.z) * size.z;
   const along = Math.abs(up.x) * size.x + Math.abs(up.y) * size.y + Math.abs(up.z) * size.z;
   const aspect = width / height;
-  let halfHeight = Math.max(along / 2, across / 2 / aspect) / (1 - 2 * margin);
+  const radius = size.length() / 2;
+  const halfHeight = oblique ? radius / Math.min(1, aspect) / (1 - 2 * margin)
+                             : Math.max(along / 2, across / 2 / aspect) / (1 - 2 * margin);
   camera.left = -halfHeight * aspect;
   camera.right = halfHeight * aspect;
   camera.top = halfHeight;
@@ -66,6 +70,8 @@ const views = {
   front: () => frame(new THREE.Vector3(0, 0, 1), new THREE.Vector3(0, 1, 0)),
   side: () => frame(new THREE.Vector3(1, 0, 0), new THREE.Vector3(0, 1, 0)),
   top: () => frame(new THREE.Vector3(0, 1, 0), new THREE.Vector3(0, 0, -1)),
+  // From the front right and a little above: the shape at a glance.
+  angle: () => frame(new THREE.Vector3(0.75, 0.45, 1).normalize(), new THREE.Vector3(0, 1, 0), true),
 };
 
 function setView(name, options = {}) {
