@@ -112,8 +112,9 @@ TEST_F(ModelCommandTest, ModelEmbedsTheTextureUnlit) {
     EXPECT_EQ(json["images"][0]["name"], c.texture) << c.reason;
     EXPECT_TRUE(json["materials"][0]["extensions"].contains("KHR_materials_unlit")) << c.reason;
     EXPECT_EQ(json["materials"][0]["alphaMode"], "BLEND") << c.reason << ": the picture has alpha";
-    if (std::string(c.texture) == "t.png")
+    if (std::string(c.texture) == "t.png") {
       EXPECT_NE(glb.find(ReadFileBytes(Path("t.png"))), std::string::npos) << c.reason;
+    }
   }
 }
 
