@@ -11,6 +11,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -36,6 +37,14 @@ struct Cairo {
 #undef ORBISFOLD_CAIRO_MEMBER
 };
 
+void (*gResetCairo)() = nullptr;
+void (*gFinishFonts)() = nullptr;
+
+void ReleaseDrawingLibrary() {
+  if (gResetCairo) gResetCairo();
+  if (gFinishFonts) gFinishFonts();
+}
+
 const Cairo* LoadCairo(std::string* error) {
   static std::once_flag once;
   static Cairo cairo;
@@ -58,6 +67,12 @@ const Cairo* LoadCairo(std::string* error) {
     ORBISFOLD_CAIRO_FUNCTIONS(ORBISFOLD_CAIRO_LOOKUP)
 #undef ORBISFOLD_CAIRO_LOOKUP
     loaded = true;
+    // Cairo and the font configuration it loads keep caches until the
+    // process ends; hand them back then, so that a leak check of the
+    // program sees nothing of theirs. Both calls are optional.
+    gResetCairo = reinterpret_cast<void (*)()>(dlsym(library, "cairo_debug_reset_static_data"));
+    gFinishFonts = reinterpret_cast<void (*)()>(dlsym(library, "FcFini"));
+    std::atexit(ReleaseDrawingLibrary);
   });
   if (!loaded) {
     *error = failure;
