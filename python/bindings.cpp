@@ -93,7 +93,8 @@ struct CancelWatch {
 py::tuple Bake(py::array_t<uint8_t, py::array::c_style> pixels, const std::string& mode, int colorPlanes,
                bool transparency, std::optional<py::array_t<uint8_t, py::array::c_style>> selection,
                std::optional<std::vector<int>> background, orbisfold::Parameters parameters,
-               std::optional<std::string> playPath, int64_t memory, py::object cancel) {
+               std::optional<std::string> playPath, std::optional<std::string> recordPath, int64_t memory,
+               py::object cancel) {
   if (pixels.ndim() != 3) throw py::value_error("the picture must be an H x W x planes array");
   orbisfold::Module& module = TheModule();
 
@@ -114,7 +115,7 @@ py::tuple Bake(py::array_t<uint8_t, py::array::c_style> pixels, const std::strin
   if (playPath) {
     orbisfold::Action action;
     std::string error;
-    if (!orbisfold::Action::Read(*playPath, &action, &error)) throw py::value_error(error);
+    if (!module.ReadAction(*playPath, &action, &error)) throw py::value_error(error);
     settings.play = action;
   }
   CancelWatch watch;
@@ -136,6 +137,10 @@ py::tuple Bake(py::array_t<uint8_t, py::array::c_style> pixels, const std::strin
     result = baked;
     std::string text, error;
     if (outcome.recorded && outcome.recorded->ToText(&text, &error)) recorded = py::str(text);
+    if (recordPath) {
+      if (!outcome.recorded) throw py::value_error("the filter handed back no parameters to record");
+      if (!module.WriteAction(*recordPath, *outcome.recorded, &error)) throw py::value_error(error);
+    }
   }
   return py::make_tuple(result, outcome.resultCode, outcome.message, recorded);
 }
@@ -157,7 +162,7 @@ PYBIND11_MODULE(_orbisfold, m) {
       .def_readwrite("entire_image", &orbisfold::Parameters::entireImage);
   m.def("_bake", &Bake, py::arg("pixels"), py::arg("mode"), py::arg("color_planes"), py::arg("transparency"),
         py::arg("selection"), py::arg("background"), py::arg("parameters"), py::arg("play"),
-        py::arg("memory"), py::arg("cancel"));
+        py::arg("record"), py::arg("memory"), py::arg("cancel"));
   m.def("_info_json", &InfoJson);
   m.def("_module_path", [] { return orbisfold::Module::DefaultPath(); });
   m.def("_describe_result", &orbisfold::DescribeResult);

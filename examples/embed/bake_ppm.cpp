@@ -45,6 +45,12 @@ int main(int argc, char** argv) {
                  "[--wrap] [--record FILE] [--play FILE]\n";
     return 2;
   }
+  std::string error;
+  std::unique_ptr<orbisfold::Module> module = orbisfold::Module::Load(orbisfold::Module::DefaultPath(), &error);
+  if (!module) {
+    std::cerr << "bake_ppm: " << error << "\n";
+    return 1;
+  }
   orbisfold::RunSettings settings;
   std::string record;
   for (int i = 3; i < argc; ++i) {
@@ -64,8 +70,7 @@ int main(int argc, char** argv) {
       record = argv[++i];
     } else if (option == "--play" && hasValue) {
       orbisfold::Action action;
-      std::string error;
-      if (!orbisfold::Action::Read(argv[++i], &action, &error)) {
+      if (!module->ReadAction(argv[++i], &action, &error)) {
         std::cerr << "bake_ppm: " << error << "\n";
         return 1;
       }
@@ -81,12 +86,6 @@ int main(int argc, char** argv) {
     std::cerr << "bake_ppm: " << argv[1] << " is not an 8-bit binary PPM or PGM file\n";
     return 1;
   }
-  std::string error;
-  std::unique_ptr<orbisfold::Module> module = orbisfold::Module::Load(orbisfold::Module::DefaultPath(), &error);
-  if (!module) {
-    std::cerr << "bake_ppm: " << error << "\n";
-    return 1;
-  }
   const orbisfold::RunOutcome outcome = module->Run(image, settings);
   if (!outcome.ok()) {
     std::cerr << "bake_ppm: " << outcome.message << "\n";
@@ -96,7 +95,7 @@ int main(int argc, char** argv) {
     std::cerr << "bake_ppm: cannot write " << argv[2] << "\n";
     return 1;
   }
-  if (!record.empty() && outcome.recorded && !outcome.recorded->Write(record, &error)) {
+  if (!record.empty() && outcome.recorded && !module->WriteAction(record, *outcome.recorded, &error)) {
     std::cerr << "bake_ppm: " << error << "\n";
     return 1;
   }

@@ -38,6 +38,7 @@ struct Action::Data {
 struct Module::Impl {
   std::unique_ptr<LoadedModule> loaded;
   ModuleInfo info;
+  Terminology terminology;
 };
 
 namespace {
@@ -242,7 +243,16 @@ std::unique_ptr<Module> Module::Load(const std::string& path, std::string* error
     return nullptr;
   }
   impl->info = InfoOf(path, properties, terminology);
+  impl->terminology = terminology;
   return std::unique_ptr<Module>(new Module(std::move(impl)));
+}
+
+bool Module::ReadAction(const std::string& path, Action* action, std::string* error) const {
+  return ReadActionFile(path, &action->data().descriptor, error, &impl_->terminology);
+}
+
+bool Module::WriteAction(const std::string& path, const Action& action, std::string* error) const {
+  return WriteActionFile(path, action.data().descriptor, error, &impl_->terminology);
 }
 
 std::string Module::DefaultPath() {

@@ -16,7 +16,6 @@ Pictures are ``uint8`` NumPy arrays of shape (H, W) or (H, W, planes).
 import json
 import operator
 import os
-import tempfile
 
 import numpy as _np
 
@@ -186,9 +185,11 @@ def bake(image, type=None, resample=None, taper=None, subdivide=None, wrap=None,
                   command reads files (1 gray, 2 gray + transparency, 3 RGB, 4 RGB +
                   transparency, more multichannel).
     alpha:        whether the last plane is transparency; None: as for mode.
-    play:         an action file (written by ``orbisfold bake --record`` or ``record``) whose
-                  parameters are played first; the parameters given here override it.
-    record:       an action file to write the run's parameters to.
+    play:         an action file (written by ``orbisfold bake --record`` or ``record``, keys and
+                  values by code or by name) whose parameters are played first; the
+                  parameters given here override it.
+    record:       an action file to write the run's parameters to (with the module's names
+                  beside its codes, as ``orbisfold bake --record`` writes them).
     memory:       the memory budget offered to the filter, in bytes.
     cancel:       a function polled during the bake; when it returns True the bake stops.
 
@@ -222,34 +223,17 @@ def bake(image, type=None, resample=None, taper=None, subdivide=None, wrap=None,
         raise TypeError("orbisfold.bake: cancel must be a function that returns True to stop")
     play_path = os.fspath(play) if play is not None else None
 
+    record_path = os.fspath(record) if record is not None else None
     result, code, message, recorded = _orbisfold._bake(
-        pixels, mode_name, colour_planes, transparency, mask, fill, parameters, play_path, budget, cancel)
+        pixels, mode_name, colour_planes, transparency, mask, fill, parameters, play_path, record_path,
+        budget, cancel)
     if result is None:
         if code == 0:
             raise ValueError(f"orbisfold.bake: {message}")
         raise BakeError(f"orbisfold.bake: {message}", code)
-    if record is not None:
-        if recorded is None:
-            raise BakeError("orbisfold.bake: the filter handed back no parameters to record", 0)
-        _write_action(os.fspath(record), recorded)
     if original_ndim == 2:
         result = result[:, :, 0]
     return result
-
-
-def _write_action(path, text):
-    """Writes an action file whole: a temporary file beside it, renamed over it."""
-    folder = os.path.dirname(os.path.abspath(path))
-    handle, temporary = tempfile.mkstemp(prefix=".orbisfold-", suffix=".json", dir=folder)
-    try:
-        with os.fdopen(handle, "w", encoding="utf-8") as out:
-            out.write(text)
-            out.flush()
-            os.fsync(out.fileno())
-        os.replace(temporary, path)
-    except BaseException:
-        os.unlink(temporary)
-        raise
 
 
 def info():

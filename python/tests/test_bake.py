@@ -89,12 +89,18 @@ def test_record_and_play(run_command, tmp_path):
                            record=tmp_path / "run.json")
     action = json.loads((tmp_path / "run.json").read_text())
     assert action["format"] == "orbisfold action"
+    assert {"key": "tapE", "name": "taperratio", "type": "long", "value": 30} in action["descriptor"]
     np.testing.assert_array_equal(orbisfold.bake(picture, play=tmp_path / "run.json"), first)
     # The command plays what Python recorded.
     Image.fromarray(picture, "RGB").save(tmp_path / "in.png")
     done = run_command("bake", "in.png", "-o", "out.png", "--quiet", "--play", "run.json")
     assert done.returncode == 0, done.stderr.decode()
     np.testing.assert_array_equal(np.asarray(Image.open(tmp_path / "out.png")), first)
+    # Names alone play as well.
+    (tmp_path / "named.json").write_text(json.dumps({"format": "orbisfold action", "version": 1, "descriptor": [
+        {"name": "primtype", "valueName": "cylinder"}, {"name": "taperratio", "value": 30},
+        {"name": "subdivide", "value": 2}, {"name": "interpolation image", "valueName": "Linear"}]}))
+    np.testing.assert_array_equal(orbisfold.bake(picture, play=tmp_path / "named.json"), first)
 
 
 BAD_ARGUMENTS = [

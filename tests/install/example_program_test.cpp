@@ -59,7 +59,9 @@ TEST(ExampleProgram, BuildsAgainstTheMovedPackageAndBakesLikeTheCommand) {
   ASSERT_EQ(baked.size(), size_t(61 * 43 * 3));
   EXPECT_TRUE(baked == PpmSamples(ReadFile(scratch + "/by_command.ppm")));
 
-  // The parameters the program recorded play back in the command.
+  // The parameters the program recorded, named as the command names them,
+  // play back in the command.
+  EXPECT_NE(ReadFile(scratch + "/run.json").find("\"name\": \"taperratio\""), std::string::npos);
   const ShellResult played = Shell("cd " + Quote(scratch) + " && " + Quote(prefix + "/bin/orbisfold") +
                                    " bake in.ppm -o played.ppm --quiet --play run.json");
   ASSERT_EQ(played.exitCode, 0) << played.output;

@@ -156,6 +156,11 @@ class ORBISFOLD_API Module {
 
   const ModuleInfo& info() const;
 
+  // Action files as the command reads and writes them: with this module's
+  // names for its keys and values beside the codes, and read by either.
+  bool ReadAction(const std::string& path, Action* action, std::string* error) const;
+  bool WriteAction(const std::string& path, const Action& action, std::string* error) const;
+
   // Bakes `image` in place. On failure or cancel the picture is left as it
   // was and the outcome says why. Invalid parameter values are refused
   // before the module is called (resultCode 0, a message).
