@@ -84,8 +84,16 @@ STANDIN_API HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
       return nullptr;
     }
   }
-  std::lock_guard<std::mutex> lock(TableMutex());
-  Table()[handle] = GlobalBlock{data, bytes, flags, 0};
+  // As the system's GlobalAlloc: a failure is a null handle, never an
+  // exception, and nothing is left behind.
+  try {
+    std::lock_guard<std::mutex> lock(TableMutex());
+    Table()[handle] = GlobalBlock{data, bytes, flags, 0};
+  } catch (...) {
+    if (handle != data) delete static_cast<MoveableHandle*>(handle);
+    std::free(data);
+    return nullptr;
+  }
   return handle;
 }
 

@@ -53,8 +53,16 @@ Handle PI_CALL NewHandle(int32_t size) {
     return nullptr;
   }
   Handle handle = &block->data;
-  std::lock_guard<std::mutex> lock(LiveMutex());
-  LiveHandles().insert(handle);
+  // The registry may fail to grow: no exception crosses into the module,
+  // and nothing is left behind.
+  try {
+    std::lock_guard<std::mutex> lock(LiveMutex());
+    LiveHandles().insert(handle);
+  } catch (...) {
+    std::free(block->data);
+    delete block;
+    return nullptr;
+  }
   return handle;
 }
 

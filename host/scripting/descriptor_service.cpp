@@ -555,9 +555,15 @@ PIDescriptorHandle DescriptorService::NewDescriptorHandle(const Descriptor& desc
   static const char kTag[8] = {'d', 'e', 's', 'c', 'r', 'i', 'p', 't'};
   PIDescriptorHandle handle = NewBlockHandle(kTag, sizeof kTag);
   if (handle == nullptr) return nullptr;
-  Entry& entry = handles_[handle];
-  entry.descriptor = descriptor;
-  entry.written = written;
+  try {
+    Entry& entry = handles_[handle];
+    entry.descriptor = descriptor;
+    entry.written = written;
+  } catch (...) {
+    handles_.erase(handle);
+    Handles()->disposeProc(handle);
+    throw;
+  }
   return handle;
 }
 

@@ -33,7 +33,15 @@ PluginGlobals* AcquireGlobals(int16_t* result, FilterRecord* filterRecord, Handl
     return nullptr;
   }
   RefreshForCall(globals, result, filterRecord);
-  if (init) init(globals);
+  // A failure while the record is made up (out of memory) must not leave
+  // a handle that nobody holds.
+  try {
+    if (init) init(globals);
+  } catch (...) {
+    HostUnlockHandle(procs, handle);
+    HostDisposeHandle(procs, handle);
+    throw;
+  }
   // Handed to the host only once the record is ready.
   *data = reinterpret_cast<intptr_t>(handle);
   return globals;
