@@ -111,8 +111,11 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
-DialogRunOptions DialogOptionsOf(const BakeOptions& options) {
+DialogRunOptions DialogOptionsOf(const BakeOptions& options, const std::string& input = "",
+                                 const std::string& output = "") {
   DialogRunOptions d;
+  d.input = input;
+  d.output = output;
   d.dialog = options.dialog || !options.dialogScript.empty();
   d.script = options.dialogScript;
   d.previewOut = options.previewOut;
@@ -224,6 +227,11 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
     PrintError("--background: " + error);
     return kExitUsage;
   }
+  DialogRun dialog;
+  if (!dialog.Prepare(DialogOptionsOf(options, input, output), &error)) {
+    PrintError(error);
+    return kExitUsage;
+  }
   timings.setup += clock.Lap();
 
   Document document;
@@ -270,11 +278,6 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
   }
   for (const std::string& warning : warnings) PrintWarning(warning);
 
-  DialogRun dialog;
-  if (!dialog.Prepare(DialogOptionsOf(options), &error)) {
-    PrintError(error);
-    return kExitUsage;
-  }
   const std::string modulePath = options.module.empty() ? DefaultModulePath() : options.module;
   Descriptor descriptor;
   if (int code = BuildDescriptor(options, modulePath, &descriptor); code != kExitSuccess) return code;

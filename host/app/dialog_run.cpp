@@ -72,7 +72,18 @@ bool DialogRun::Prepare(const DialogRunOptions& options, std::string* error) {
   for (const std::string* path : {&options.previewOut, &options.snapshot}) {
     if (!path->empty() && !OutputFormatKnown(*path, error)) return false;
   }
-  if (!options.previewOut.empty() && !CheckOutputPath(options.previewOut, "", options.force, error)) {
+  for (const std::string* path : {&options.previewOut, &options.snapshot}) {
+    if (!path->empty() && (*path == options.output || *path == options.input)) {
+      *error = "'" + *path + "' is already the input or the output of the bake";
+      return false;
+    }
+  }
+  if (!options.previewOut.empty() &&
+      !CheckOutputPath(options.previewOut, options.input, options.force, error)) {
+    return false;
+  }
+  // The dialog picture replaces an older one, never the input.
+  if (!options.snapshot.empty() && !CheckOutputPath(options.snapshot, options.input, true, error)) {
     return false;
   }
   DialogScript script;

@@ -15,6 +15,8 @@ struct DialogRunOptions {
   std::string snapshot;        // --dialog-snapshot
   bool force = false;          // replace existing picture files
   bool noticeShown = false;    // the "no dialog here" notice was already given
+  std::string input;           // the picture baked and the result: the pictures
+  std::string output;          // of the dialog may be neither
 };
 
 class DialogRun {

@@ -111,9 +111,19 @@ TEST_F(DialogScriptCli, WithoutAScriptTheRunGoesOnAndSaysSoOnce) {
   ASSERT_NE(once, std::string::npos) << many.err;
   EXPECT_EQ(many.err.find(notice, once + 1), std::string::npos) << many.err;
 
-  // The pictures need the script.
+  // The pictures need the script, and may be neither the input nor the output.
   const CliResult preview = Run({"bake", "in.png", "-o", "x.png", "--preview-out", "p.png"});
   EXPECT_EQ(preview.exitCode, 2);
+  WriteFileBytes(Path("script.txt"), "key ENTER\n");
+  for (const std::vector<std::string>& pictures :
+       {std::vector<std::string>{"--preview-out", "x.png"}, {"--dialog-snapshot", "in.png"},
+        {"--dialog-snapshot", "./in.png"}}) {
+    std::vector<std::string> arguments = {"bake", "in.png", "-o", "x.png", "--dialog-script", "script.txt"};
+    arguments.insert(arguments.end(), pictures.begin(), pictures.end());
+    const CliResult clash = Run(arguments);
+    EXPECT_EQ(clash.exitCode, 2) << pictures[1] << ": " << clash.err;
+    EXPECT_FALSE(FileExists(Path("x.png")));
+  }
 }
 
 TEST_F(DialogScriptCli, TheReadmeExampleRuns) {
