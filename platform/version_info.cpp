@@ -78,17 +78,17 @@ std::vector<uint8_t> RawVersionBlock(const std::string& path) {
   // rest, the running Linux program among them, is not read at all, since
   // reading a whole large program costs a start-up tens of milliseconds.
   if (!StartsLikePe(path)) return {};
-  std::vector<uint8_t> file;
+  MappedFile file;
   std::string error;
-  if (!ReadWholeFile(path, kMaxPeFileSize, &file, &error)) return {};
-  const PeBytes bytes{file.data(), file.size()};
+  if (!file.Open(path, kMaxPeFileSize, &error)) return {};
+  const PeBytes bytes = file.bytes();
   PeImage image;
   std::vector<PeResource> resources;
   if (!ParsePeImage(bytes, &image, &error) ||
       !FindPeResources(image, bytes, kPeResourceVersion, &resources, &error) || resources.empty())
     return {};
   const PeResource& first = resources.front();
-  return std::vector<uint8_t>(file.begin() + first.offset, file.begin() + first.offset + first.size);
+  return std::vector<uint8_t>(bytes.data + first.offset, bytes.data + first.offset + first.size);
 }
 
 // The buffer GetFileVersionInfoA hands out for the file; empty when it has

@@ -60,15 +60,16 @@ std::optional<std::string> InternalNameFromRawBlock(const std::vector<uint8_t>& 
 IdentificationResult IdentifyProgramFile(const std::string& path, ProgramIdentification* out,
                                          std::string* error) {
   *out = ProgramIdentification{};
-  std::vector<uint8_t> file;
-  if (!ReadWholeFile(path, kMaxProgramFileSize, &file, error)) return IdentificationResult::NoFile;
-  PeImage image;
-  std::string reason;
-  if (!ParsePeImage(PeBytes{file.data(), file.size()}, &image, &reason)) {
-    *error = "'" + path + "' is not a PE file: " + reason;
-    return IdentificationResult::NotPe;
+  {
+    MappedFile file;
+    if (!file.Open(path, kMaxProgramFileSize, error)) return IdentificationResult::NoFile;
+    PeImage image;
+    std::string reason;
+    if (!ParsePeImage(file.bytes(), &image, &reason)) {
+      *error = "'" + path + "' is not a PE file: " + reason;
+      return IdentificationResult::NotPe;
+    }
   }
-  file.clear();
 
   DWORD handle = 0;
   const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);

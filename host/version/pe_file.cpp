@@ -1,5 +1,12 @@
 #include "host/version/pe_file.h"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <set>
@@ -252,4 +259,41 @@ bool ReadWholeFile(const std::string& path, size_t limit, std::vector<uint8_t>* 
   std::fclose(file);
   if (!ok) bytes->clear();
   return ok;
+}
+
+MappedFile::~MappedFile() {
+#ifndef _WIN32
+  if (mapping_) munmap(mapping_, mappedSize_);
+#endif
+}
+
+bool MappedFile::Open(const std::string& path, size_t limit, std::string* error) {
+#ifndef _WIN32
+  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return Fail(error, "cannot open '" + path + "'");
+  struct stat status;
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(descriptor);
+    return Fail(error, "'" + path + "' is not a regular file");
+  }
+  if (uint64_t(status.st_size) > limit) {
+    close(descriptor);
+    return Fail(error, "'" + path + "' is larger than " + std::to_string(limit) + " bytes");
+  }
+  const size_t size = size_t(status.st_size);
+  if (size > 0) {
+    void* mapping = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, descriptor, 0);
+    if (mapping != MAP_FAILED) {
+      close(descriptor);
+      mapping_ = mapping;
+      mappedSize_ = size;
+      bytes_ = PeBytes{static_cast<const uint8_t*>(mapping), size};
+      return true;
+    }
+  }
+  close(descriptor);
+#endif
+  if (!ReadWholeFile(path, limit, &copy_, error)) return false;
+  bytes_ = PeBytes{copy_.data(), copy_.size()};
+  return true;
 }

@@ -85,3 +85,24 @@ bool ReadPeExportNames(const PeImage& image, PeBytes file, std::vector<std::stri
 // Reads a whole file, at most `limit` bytes. False with the reason.
 bool ReadWholeFile(const std::string& path, size_t limit, std::vector<uint8_t>* bytes,
                    std::string* error);
+
+// A file's bytes for the reader: mapped read-only where the system allows
+// (a large program costs no copy), else read whole.
+class MappedFile {
+ public:
+  MappedFile() = default;
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  ~MappedFile();
+
+  // False with the reason when the file cannot be opened or is not a
+  // regular file of at most `limit` bytes.
+  bool Open(const std::string& path, size_t limit, std::string* error);
+  PeBytes bytes() const { return bytes_; }
+
+ private:
+  PeBytes bytes_;
+  void* mapping_ = nullptr;
+  size_t mappedSize_ = 0;
+  std::vector<uint8_t> copy_;
+};
