@@ -112,6 +112,11 @@ set(ORBISFOLD_WINDOWS_SKIPPED_TESTS
   # The stand-in's user profile folder and failing file writes;
   # settings_file_win32_test.cpp uses the prefix's real profile.
   tests/params/settings_file_test.cpp
+  # Version blocks declared for the test program through the stand-in, the
+  # launchers of Debian's python3-distlib and wrestool.
+  tests/version
+  tests/plugin/host_identity_test.cpp
+  tests/e2e_run/host_identity_test.cpp
   # The Linux install tree and Debian package.
   tests/install
 )

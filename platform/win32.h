@@ -5,6 +5,9 @@
 
 #ifdef _WIN32
 #include <windows.h>
+// The common dialogs' FindText macro (FindTextA) would rename the module's
+// own text search.
+#undef FindText
 #else
 #include "platform/standin_win32.h"
 #endif
