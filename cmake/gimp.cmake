@@ -38,7 +38,8 @@ if(GIMP_FOUND AND ORBISFOLD_BUILD_GIMP AND NOT WIN32)
       message(STATUS \"Linked: \${link}\")")
   endif()
 
-  # GIMP itself runs the plug-in: batch runs against the command's bytes,
+  # GIMP itself runs the plug-in, installed under a prefix that is then
+  # moved: batch runs against the command's bytes,
   # the menu entry, and the dialog under Xvfb (scripted, then clicked in
   # its window). Not in sanitizer builds, where GIMP's own libraries would
   # be reported at exit.
@@ -47,7 +48,7 @@ if(GIMP_FOUND AND ORBISFOLD_BUILD_GIMP AND NOT WIN32)
      AND NOT CMAKE_CXX_FLAGS MATCHES "sanitize")
     add_test(NAME gimp_bridge
              COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/gimp/gimp_bridge_test.py
-                     $<TARGET_FILE_DIR:orbisfold_gimp> $<TARGET_FILE:orbisfold_cli>)
+                     ${CMAKE_COMMAND} ${PROJECT_BINARY_DIR} $<TARGET_FILE:orbisfold_cli>)
     set_tests_properties(gimp_bridge PROPERTIES TIMEOUT 600)
   endif()
 elseif(ORBISFOLD_BUILD_GIMP AND NOT WIN32)

@@ -4,10 +4,13 @@
 procedure is listed under Filters/Map, a cancelled dialog leaves the picture
 as it was, and the settings an OK saves are the next run's.
 
-    gimp_bridge_test.py PLUG_IN_FOLDER ORBISFOLD_COMMAND
+    gimp_bridge_test.py CMAKE BUILD_FOLDER ORBISFOLD_COMMAND
 
-GIMP's batch mode exits 0 whatever happens, so every check reads the files
-and the log. Each GIMP run gets a private GIMP2_DIRECTORY and HOME.
+GIMP runs the plug-in as `cmake --install` puts it under a prefix, after
+the prefix has been moved, linked into a private GIMP profile folder as a
+user installs a plug-in. GIMP's batch mode exits 0 whatever happens, so
+every check reads the files and the log. The runs get a private
+GIMP2_DIRECTORY and HOME.
 """
 import os
 import shutil
@@ -17,8 +20,9 @@ import tempfile
 
 from PIL import Image
 
-PLUG_IN_FOLDER, COMMAND = sys.argv[1], sys.argv[2]
+CMAKE, BUILD, COMMAND = sys.argv[1], sys.argv[2], sys.argv[3]
 WORK = tempfile.mkdtemp(prefix="orbisfold-gimp-")
+PLUG_IN_FOLDER = os.path.join(WORK, "moved", "lib", "gimp", "2.0", "plug-ins", "orbisfold")
 HOME = os.path.join(WORK, "home")
 FAILURES = []
 
@@ -208,9 +212,24 @@ def dialog_window_takes_clicks():
           "the clicks in the dialog's window did not bake a cylinder with the saved settings")
 
 
+def install():
+    run = subprocess.run([CMAKE, "--install", BUILD, "--prefix", path("prefix")],
+                         capture_output=True, text=True)
+    if run.returncode != 0:
+        print("cmake --install failed:", run.stdout, run.stderr)
+        return False
+    os.rename(path("prefix"), path("moved"))
+    if not os.access(os.path.join(PLUG_IN_FOLDER, "orbisfold"), os.X_OK):
+        print("the installed tree holds no plug-in at", PLUG_IN_FOLDER)
+        return False
+    return True
+
+
 def main():
     if not shutil.which("gimp"):
         print("gimp is not installed (scripts/install_missing.sh installs it)")
+        return 1
+    if not install():
         return 1
     os.makedirs(HOME)
     make_pictures()
