@@ -96,6 +96,8 @@ set(ORBISFOLD_WINDOWS_SKIPPED_TESTS
   # The command is not built for Windows: OpenImageIO has no MinGW build.
   tests/cli
   tests/pictures
+  # The command's standard input and output, through a POSIX shell.
+  tests/streams
   tests/hostinfo/info_command_test.cpp
   # The stand-in itself, which is not built on Windows.
   tests/platform
