@@ -493,6 +493,11 @@ int BakeMany(const BakeOptions& options) {
   }
   const std::string self = OwnExecutablePath();
   const int jobs = options.jobs > 0 ? options.jobs : DefaultJobCount(kMaxDefaultJobs);
+  // The children bake at the same time: each may count on its share of
+  // the memory.
+  const size_t share = std::min(size_t(jobs), runs.size());
+  if (share > 1)
+    for (std::vector<std::string>& run : runs) run.insert(run.end(), {"--memory-share", std::to_string(share)});
   // The lines come in the order of the inputs: a run that ends early waits
   // until those before it have ended.
   std::vector<std::optional<int>> codes(runs.size());
@@ -710,6 +715,7 @@ CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
                    "With --model, also write its 3D check page (.html); with several pictures, a folder");
   bake->add_flag("--no-progress", o->noProgress)->group("");
   bake->add_option("--stdin-limit", o->stdinLimit)->group("")->check(CLI::Range(int64_t(1), INT64_MAX));
+  bake->add_option("--memory-share", o->memoryShare)->group("")->check(CLI::Range(1, 1024));
   bake->add_option("--cancel-after-polls", o->cancelAfterPolls)->group("")->check(CLI::Range(1, INT32_MAX));
 
   bake->footer(
@@ -752,6 +758,7 @@ int RunBakeCommand(const BakeOptions& given) {
   }
   InstallCancelHandler();
   SetMaxPixels(options.maxPixels);
+  SetMemoryShare(options.memoryShare);
   if (options.inputs.size() > 1) {
     if (options.output == kStreamName) {
       PrintError("several pictures cannot all go to standard output: give -o FOLDER");

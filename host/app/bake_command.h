@@ -54,6 +54,7 @@ struct BakeOptions {
   // Hidden, for tests and child processes.
   bool noProgress = false;
   int cancelAfterPolls = 0;
+  int memoryShare = 1;     // bakes running at once, each in a child of its own
   bool dialogNoticeShown = false;  // a child process: the parent told about the dialog
   // The texture on its primitive: a .glb model and its check page (with
   // several pictures, folders for them).

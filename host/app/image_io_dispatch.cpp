@@ -20,7 +20,10 @@ const PictureLibrary* Library(const std::string& action, std::string* error) {
   std::string reason;
   const PictureLibrary* library = LoadPictureLibrary(&reason);
   if (!library) *error = action + ": " + reason;
-  if (library) library->setMaxPixels(MaxPixels());
+  if (library) {
+    library->setMaxPixels(MaxPixels());
+    library->setMemoryShare(MemoryShare());
+  }
   return library;
 }
 

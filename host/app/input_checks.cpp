@@ -16,6 +16,7 @@
 namespace {
 
 int64_t gMaxPixels = 0;
+int gMemoryShare = 1;
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
@@ -241,6 +242,8 @@ bool CheckRegularFile(const std::string& path, const std::string& what, std::str
 
 void SetMaxPixels(int64_t pixels) { gMaxPixels = pixels > 0 ? pixels : 0; }
 int64_t MaxPixels() { return gMaxPixels; }
+void SetMemoryShare(int jobs) { gMemoryShare = jobs > 1 ? jobs : 1; }
+int MemoryShare() { return gMemoryShare; }
 
 bool CheckPngClaim(const std::string& path, std::string* error) {
   FileReader file(path);
@@ -294,10 +297,14 @@ bool CheckDecodedSize(const std::string& path, const std::string& formatName, in
   // The decoded picture and the host's copy of it for the filter's input.
   const uint64_t decoded = pixels * uint64_t(channels);
   const uint64_t needed = 2 * decoded;
-  const uint64_t usable = UsableMemoryBytes();
+  const uint64_t whole = UsableMemoryBytes();
+  const uint64_t usable = whole / uint64_t(gMemoryShare);
   if (needed > usable) {
     *error = Quoted(path) + " is " + size + " of " + std::to_string(channels) + " planes: " + Bytes(decoded) +
-             " decoded, and the bake needs about " + Bytes(needed) + "; this machine allows " + Bytes(usable);
+             " decoded, and the bake needs about " + Bytes(needed) + "; this machine allows " + Bytes(usable) +
+             (gMemoryShare > 1 ? " (a share of " + Bytes(whole) + " for each of " + std::to_string(gMemoryShare) +
+                                     " bakes at once; a smaller -j gives each more)"
+                               : std::string());
     return false;
   }
   return true;

@@ -20,6 +20,11 @@ bool CheckRegularFile(const std::string& path, const std::string& what, std::str
 void SetMaxPixels(int64_t pixels);
 int64_t MaxPixels();
 
+// With `jobs` bakes at once (one process each), each may count on this
+// share of the memory; 1: all of it.
+void SetMemoryShare(int jobs);
+int MemoryShare();
+
 // Before decoding: `width` x `height` pixels of `channels` 8-bit planes as
 // the header of `path` (a file of `formatName`) claims. Refuses sizes over
 // the --max-pixels limit, sizes the machine's memory cannot hold, and

@@ -449,6 +449,7 @@ extern "C" __attribute__((visibility("default"))) const PictureLibrary* Orbisfol
       library_pictures::FindObjectPixelBox,
       library_pictures::WidenToWorldMap,
       SetMaxPixels,
+      SetMemoryShare,
   };
   return &library;
 }

@@ -18,7 +18,7 @@
 #include "host/app/image_io.h"
 
 // Raised whenever the table changes.
-constexpr uint32_t kPictureLibraryVersion = 3;
+constexpr uint32_t kPictureLibraryVersion = 4;
 
 struct PictureLibrary {
   uint32_t version;
@@ -35,6 +35,8 @@ struct PictureLibrary {
   decltype(&WidenToWorldMap) widenToWorldMap;
   // The --max-pixels limit, for the library's own copy of the input checks.
   void (*setMaxPixels)(int64_t pixels);
+  // The share of the memory each of several bakes at once may count on.
+  void (*setMemoryShare)(int jobs);
 };
 
 // The name of the shared object and of the function it exports.

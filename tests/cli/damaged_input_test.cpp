@@ -4,6 +4,8 @@
 // size limits (--max-pixels, the memory the process may use) are named
 // with their figures. Every row ends with exit 1, a message naming the
 // file, no output and a small peak memory.
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -164,6 +166,26 @@ const DamagedCase kHostile[] = {
 INSTANTIATE_TEST_SUITE_P(Hostile, HostileInputTest, ::testing::ValuesIn(kHostile), NameFromWhy());
 
 class SizeLimitTest : public CliTest {};
+
+TEST_F(SizeLimitTest, ParallelBakesEachCountOnTheirShareOfTheMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' shadow memory does not fit a data limit";
+#endif
+  // 8192 x 8192 RGBA needs about 512 MiB; under a 1 GiB limit one bake may
+  // try, three at once may not.
+  const std::string large = ClaimingPng(8192, 8192, std::string(300 << 10, '\x55'));
+  for (const char* name : {"a.png", "b.png", "c.png"}) WriteFileBytes(Path(name), large);
+  mkdir(Path("out").c_str(), 0755);
+  ChildLimits limits;
+  limits.dataBytes = 1ll << 30;
+  const CliResult three = RunCliLimited({"bake", "a.png", "b.png", "c.png", "-o", "out", "-j", "3"}, folder(), limits);
+  EXPECT_EQ(three.exitCode, 1) << three.err;
+  EXPECT_NE(three.err.find("for each of 3 bakes at once"), std::string::npos) << three.err;
+  const CliResult one = RunCliLimited({"bake", "a.png", "-o", "one.png"}, folder(), limits);
+  EXPECT_EQ(one.exitCode, 1) << one.err;  // its data is no picture
+  EXPECT_EQ(one.err.find("bakes at once"), std::string::npos) << one.err;
+  EXPECT_EQ(one.err.find("this machine allows"), std::string::npos) << one.err;
+}
 
 TEST_F(SizeLimitTest, MaxPixelsAtThePictureSizeStillBakes) {
   WritePicture(Path("fine.png"), PatternPicture(64, 48, 3));
