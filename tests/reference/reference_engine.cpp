@@ -240,8 +240,10 @@ struct Engine {
           bool inRange = srcCol >= 0 && srcCol < columns();
           // The row this sample writes: a template copy lands at its source
           // row, everything else (and nothing) at its output row.
+          // (A band holds the mask of the samples it may write, no more.)
           int written = outRow;
-          if (inRange && !Protected(outRow, outCol, m) && bp->gMakeTemplate) written = srcRow;
+          if (bp->gMakeTemplate && inRange && (InBand(outRow) || InBand(srcRow)) && !Protected(outRow, outCol, m))
+            written = srcRow;
           if (!InBand(written)) continue;
           if (Cancelled()) return;
           if (!inRange) continue;
