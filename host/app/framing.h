@@ -18,7 +18,7 @@
 // The tolerance of --auto-crop when none is given, in per cent of the full
 // sample range: wide enough for JPEG noise on a plain backdrop, narrow
 // enough that the faint edge of an anti-aliased object still counts.
-constexpr double kDefaultFuzzPercent = 10.0;
+constexpr double kDefaultFuzzPercent = 20.0;
 
 // Parses a box in the geometry syntax of image tools, WxH+X+Y "WxH+X+Y" (the offsets may be left out: "WxH" is "WxH+0+0").
 bool ParsePixelBox(const std::string& text, PixelBox* box, std::string* error);
