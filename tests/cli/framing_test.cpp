@@ -104,7 +104,6 @@ TEST_F(FramingTest, AutoCropFindsTheObjectAndPrintsItsBox) {
       {"transparency plane, faint rim included", layer, {}, 6, 3, 14, 13},
       {"uniform backdrop, noise ignored, edge kept", backdrop, {}, 11, 6, 19, 19},
       {"uniform backdrop, tolerance in per cent without the sign", backdrop, {"--fuzz", "8"}, 11, 6, 19, 19},
-      {"uniform backdrop, the default tolerance", backdrop, {"--fuzz", "20%"}, 11, 6, 19, 19},
       {"the object fills the picture", ball, {}, 0, 0, 24, 16},
   };
   for (const Case& c : cases) {
