@@ -1,35 +1,47 @@
 #!/usr/bin/env bash
 # The main job: installs what is missing, builds the module and the
-# orbisfold command, and bakes the bundled sample picture into each bake
-# type and a template. Prints where the results are.
+# orbisfold command, and bakes the bundled samples (rendered scenes whose
+# true textures are in samples/truth/) with the commands docs/guide.md
+# recommends. Prints where each texture is and how close it is to the
+# truth (normalised cross-correlation: 1 is a perfect match).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/install_missing.sh
 
 install_missing_packages
 cmake --preset default
-cmake --build --preset default --parallel "$(build_jobs)" --target orbisfold_cli orbisfold_module
+cmake --build --preset default --parallel "$(build_jobs)" --target orbisfold_cli orbisfold_module \
+  orbisfold_pictures closeness_score
 
 orbisfold=build/orbisfold
-sample=samples/grid.png
 results=build/demo
 mkdir -p "$results"
+front=0.25,0,0.5,1  # the part of a true texture that faces the camera
 
+# bake NAME TRUTH RESULT_PART INPUT OPTIONS...
 bake() {
-  local name=$1
-  shift
-  "$orbisfold" bake "$sample" -o "$results/$name" --force "$@"
-  echo "  $results/$name    (orbisfold bake $sample -o $results/$name $*)"
+  local name=$1 truth=$2 part=$3 input=$4
+  shift 4
+  "$orbisfold" bake "$input" -o "$results/$name" --force --quiet "$@"
+  local score
+  score=$(build/closeness_score "$results/$name" "$truth" "$part" "$front")
+  printf '  %-22s %s   (orbisfold bake %s -o %s %s)\n' "$results/$name" "$score" "$input" "$results/$name" "$*"
 }
 
 echo
-echo "Baking $sample:"
-bake cylinder.png --type cylinder --subdivide 2 --taper 0 --resample bilinear --wrap
-bake cone.png --type cylinder --taper 40 --resample bilinear
-bake sphere.png --type sphere --resample bicubic
-bake globe.png --type globe --resample bicubic --wrap
-bake template.png --type cylinder --taper 40 --template
-bake sphere_recorded.png --type sphere --subdivide 3 --resample bilinear --record "$results/sphere.json"
-echo "  $results/sphere.json    (the parameters of the last run, as an action file)"
+echo "Baking the samples (closeness to the true texture after each name):"
+bake can_label.png samples/truth/label.png 0,0,1,1 samples/can.png --scale 1.571 --resample bicubic
+bake photo_label.png samples/truth/label.png 0,0,1,1 samples/can_photo.jpg --auto-crop --resample bicubic
+bake cup_label.png samples/truth/label.png 0,0,1,1 samples/cup.png --type cone --top-ratio 0.5 --resample bicubic
+bake ball_texture.png samples/truth/world.png 0,0,1,1 samples/ball.png --type sphere --resample bicubic
+bake world_map.png samples/truth/world.png "$front" samples/ball.png --type sphere --world-map --resample bicubic
+bake strips_label.png samples/truth/label.png 0,0,1,1 samples/strips.png --subdivide 4 --resample bicubic
 echo
-echo "The textures are in $(cd "$results" && pwd)."
+echo "And two mistakes the guide warns about:"
+bake can_as_cone.png samples/truth/label.png 0,0,1,1 samples/can.png --taper 100 --resample bicubic
+bake photo_margin.png samples/truth/label.png 0,0,1,1 samples/can_photo.jpg --resample bicubic
+"$orbisfold" bake samples/cup.png -o "$results/cup_fit.png" --force --quiet --type cone --top-ratio 0.5 \
+  --template --background '#FF00FF'
+echo
+echo "  $results/cup_fit.png: the template of the cone on magenta (where the bake reads the picture)"
+echo "The textures are in $(cd "$results" && pwd); docs/guide.md explains each command."

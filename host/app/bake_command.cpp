@@ -719,13 +719,15 @@ CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
   bake->add_option("--cancel-after-polls", o->cancelAfterPolls)->group("")->check(CLI::Range(1, INT32_MAX));
 
   bake->footer(
-      "Examples:\n"
-      "  orbisfold bake photo.png -o texture.png --type sphere --resample bicubic\n"
-      "  orbisfold bake can.jpg -o label.png --subdivide 3 --wrap --resample bilinear\n"
-      "  orbisfold bake cone.tif -o cone_template.tif --taper 40 --template\n"
-      "  orbisfold bake a.png b.png c.png -o textures/ --type globe -j 4\n"
-      "  orbisfold bake in.png -o out.png --type sphere --record run.json\n"
-      "  orbisfold bake other.png -o other_out.png --play run.json --param 'taperratio=40'\n"
+      "Examples (the samples of the source tree, see docs/guide.md):\n"
+      "  orbisfold bake samples/can.png -o can_label.png --scale 1.571 --resample bicubic\n"
+      "  orbisfold bake samples/can_photo.jpg -o photo_label.png --auto-crop\n"
+      "  orbisfold bake samples/cup.png -o cup_label.png --type cone --top-ratio 0.5 --resample bilinear\n"
+      "  orbisfold bake samples/ball.png -o world_map.png --type sphere --world-map --resample bicubic\n"
+      "  orbisfold bake samples/strips.png -o strips_label.png --subdivide 4\n"
+      "  orbisfold bake samples/cup.png -o cup_fit.png --type cone --taper 50 --template --background '#FF00FF'\n"
+      "  orbisfold bake samples/ball.png -o ball_texture.png --type sphere --record ball.json\n"
+      "  orbisfold bake samples/ball.png -o ball_again.png --play ball.json --resample bicubic\n"
       "Exit codes: 0 success, 1 the run failed (nothing is written), 2 bad command line,\n"
       "  128 + the signal's number when SIGINT (130), SIGTERM (143) or SIGHUP (129) ended it.");
   return bake;

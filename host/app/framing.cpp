@@ -175,7 +175,7 @@ bool FramePicture(const FramingOptions& o, const std::string& name, Document* do
       return false;
     }
     if (box.width == document->width && box.height == document->height) {
-      notes->push_back("auto-crop: the object fills " + Quoted(name) + " (" + PixelBoxText(box) +
+      notes->push_back("auto-crop: the object fills " + Quoted(name) + " (" + PixelBoxText(box) + ", " + how +
                        "), nothing to crop");
     } else {
       notes->push_back("auto-crop: " + PixelBoxText(box) + " of " + Quoted(name) + " (from " + how + ")");

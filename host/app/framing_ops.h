@@ -29,7 +29,8 @@ bool SelectPixelBox(const PixelBox& box, Document* document, std::string* error)
 bool ResizePixels(int32_t width, int32_t height, Document* document, std::string* error);
 // The object's box: from the transparency plane when it holds transparent
 // pixels, else from the colour of a uniform background (the picture's
-// corners) with `fuzzPercent` tolerance. `how` names the method used.
+// corners) with `fuzzPercent` tolerance. Without such a backdrop (the
+// corners differ) the box is the whole picture. `how` says what was used.
 bool FindObjectPixelBox(const Document& document, double fuzzPercent, PixelBox* box, std::string* how,
                         std::string* error);
 // Puts the pixels in the middle of a canvas twice as wide, filled with the

@@ -33,9 +33,9 @@ int Main(int argc, char** argv) {
   AddHostInfoCommand(app);
   app.footer(
       "Examples:\n"
-      "  orbisfold bake photo.png -o texture.png --type sphere --resample bicubic\n"
-      "  orbisfold bake label.jpg -o label_flat.png --subdivide 3 --wrap\n"
-      "  orbisfold info orbisfold.so\n"
+      "  orbisfold bake samples/can.png -o label.png --resample bicubic\n"
+      "  orbisfold bake samples/ball.png -o world_map.png --type sphere --world-map\n"
+      "  orbisfold info build/orbisfold.so\n"
       "Run 'orbisfold help bake' for every option of a bake.");
   std::vector<std::string> words = ExpandHelpWord(std::vector<std::string>(argv + 1, argv + argc));
   std::vector<std::string> commands = {"help"};

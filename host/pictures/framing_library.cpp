@@ -179,9 +179,10 @@ bool FindObjectPixelBox(const Document& document, double fuzzPercent, PixelBox* 
   if (!found.defined()) {
     std::vector<float> background;
     if (!CornerColour(image, colourPlanes, tolerance, &background)) {
-      *error = "the corners of the picture differ by more than the tolerance of " + PercentText(fuzzPercent) +
-               ": no uniform background to crop away (raise --fuzz, or give the box with --crop)";
-      return false;
+      // No backdrop around the object: the picture is taken as cropped.
+      *how = "its corners differ by more than " + PercentText(fuzzPercent) + ", so no backdrop surrounds the object";
+      *box = PixelBox{document.width, document.height, 0, 0};
+      return true;
     }
     *how = "the background colour of the corners";
     // Each pixel's distance from the background in its most different

@@ -105,6 +105,7 @@ TEST_F(FramingTest, AutoCropFindsTheObjectAndPrintsItsBox) {
       {"uniform backdrop, noise ignored, edge kept", backdrop, {}, 11, 6, 19, 19},
       {"uniform backdrop, tolerance in per cent without the sign", backdrop, {"--fuzz", "8"}, 11, 6, 19, 19},
       {"the object fills the picture", ball, {}, 0, 0, 24, 16},
+      {"no backdrop: corners of different colours", PatternPicture(20, 14, 3), {}, 0, 0, 20, 14},
   };
   for (const Case& c : cases) {
     WritePicture(Path("in.png"), c.picture);
@@ -118,7 +119,9 @@ TEST_F(FramingTest, AutoCropFindsTheObjectAndPrintsItsBox) {
     // compare colour and transparency as the filter was given them.
     ExpectSamePixels(seen, Box(c.picture, c.x, c.y, c.width, c.height), c.reason);
   }
-  EXPECT_NE(last.err.find("nothing to crop"), std::string::npos) << last.err;
+  EXPECT_NE(last.err.find("corners differ by more than 20%, so no backdrop surrounds the object), nothing to crop"),
+            std::string::npos)
+      << last.err;
 }
 
 TEST_F(FramingTest, AutoCropRefusesWhatItCannotFrame) {
@@ -133,11 +136,6 @@ TEST_F(FramingTest, AutoCropRefusesWhatItCannotFrame) {
       << none.err;
   // A tolerance below its contrast finds it.
   EXPECT_EQ(Run({"bake", "faint.png", "-o", "found.png", "--auto-crop", "--fuzz", "4%"}).exitCode, 0);
-  // Corners of different colours: no uniform background.
-  WritePicture(Path("pattern.png"), PatternPicture(20, 20, 3));
-  const CliResult corners = Run({"bake", "pattern.png", "-o", "p.png", "--auto-crop"});
-  EXPECT_EQ(corners.exitCode, 1);
-  EXPECT_NE(corners.err.find("no uniform background"), std::string::npos) << corners.err;
   // Transparent everywhere.
   Picture empty{8, 8, 4, std::vector<uint8_t>(8 * 8 * 4, 0), {}, {}};
   WritePicture(Path("empty.png"), empty);

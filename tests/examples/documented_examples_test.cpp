@@ -1,0 +1,279 @@
+// Every command example of `orbisfold --help`, `orbisfold help bake`, the
+// README and the guide runs as written, on the samples, and each texture it
+// makes is checked against the sample's true texture with the threshold
+// of its row below. The examples are taken from the texts themselves, so a
+// changed example is tested as it now reads; an example whose output has
+// no row here fails, and so does a row no example uses.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "scripts/closeness.h"
+
+namespace {
+
+const std::string kSource = ORBISFOLD_SOURCE_DIR;
+
+// What a right texture must be close to.
+struct Expected {
+  std::string truth;          // under samples/
+  ComparedPart resultPart;    // of the texture the example writes
+  ComparedPart truthPart;     // of the true texture
+  double threshold;           // lowest closeness that passes
+};
+
+// The half of a texture that faces the camera in the sample scenes, and
+// the whole of a picture.
+const ComparedPart kFront = {0.25, 0, 0.5, 1};
+const ComparedPart kWhole = {0, 0, 1, 1};
+// The can inside the photo (320 x 384 at +48+48 of 416 x 480).
+const ComparedPart kCanInPhoto = {48.0 / 416, 48.0 / 480, 320.0 / 416, 384.0 / 480};
+
+// Right bakes score 0.92 to 0.98 and wrong ones (a cone warp on the can,
+// a cylinder on the ball, a margin) 0.64 at most: each threshold sits
+// about 0.05 under the score its example reaches. Templates are compared
+// with the picture itself: only the backdrop differs.
+const std::map<std::string, Expected> kExpected = {
+    {"label.png", {"truth/label.png", kWhole, kFront, 0.90}},
+    {"can_label.png", {"truth/label.png", kWhole, kFront, 0.90}},
+    {"photo_label.png", {"truth/label.png", kWhole, kFront, 0.88}},
+    {"photo_boxed.png", {"truth/label.png", kWhole, kFront, 0.88}},
+    {"photo_in_place.png", {"truth/label.png", kCanInPhoto, kFront, 0.88}},
+    {"textures/can.png", {"truth/label.png", kWhole, kFront, 0.90}},
+    {"textures/can_photo.jpg", {"truth/label.png", kWhole, kFront, 0.88}},
+    {"cup_label.png", {"truth/label.png", kWhole, kFront, 0.86}},
+    {"cup_by_taper.png", {"truth/label.png", kWhole, kFront, 0.86}},
+    {"cup_recorded.png", {"truth/label.png", kWhole, kFront, 0.86}},
+    {"cup_played.png", {"truth/label.png", kWhole, kFront, 0.86}},
+    {"strips_label.png", {"truth/label.png", kWhole, kFront, 0.92}},
+    {"can_premiere.png", {"truth/label.png", kWhole, kFront, 0.90}},
+    {"ball_gimp.png", {"truth/world.png", kWhole, kFront, 0.90}},
+    {"ball_texture.png", {"truth/world.png", kWhole, kFront, 0.90}},
+    {"ball_again.png", {"truth/world.png", kWhole, kFront, 0.90}},
+    {"ball_named.png", {"truth/world.png", kWhole, kFront, 0.90}},
+    {"world_map.png", {"truth/world.png", kFront, kFront, 0.90}},
+    {"ball_world.png", {"truth/world.png", kFront, kFront, 0.90}},
+    {"cup_fit.png", {"cup.png", kWhole, kWhole, 0.68}},
+    {"ball_fit.png", {"ball.png", kWhole, kWhole, 0.68}},
+};
+
+struct Example {
+  std::string where;  // "README.md line 31", "orbisfold help bake"
+  std::string line;   // as written
+};
+
+std::string ReadText(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::string Trim(const std::string& text) {
+  const size_t begin = text.find_first_not_of(" \t");
+  if (begin == std::string::npos) return {};
+  return text.substr(begin, text.find_last_not_of(" \t\r") - begin + 1);
+}
+
+// A line runs the command when a shell word of it is `orbisfold` or
+// `build/orbisfold` followed by a subcommand.
+bool RunsTheCommand(const std::string& line) {
+  std::istringstream words(line);
+  std::string word, previous;
+  while (words >> word) {
+    if (word == "#") return false;
+    if ((previous == "orbisfold" || previous == "build/orbisfold") &&
+        (word == "bake" || word == "info" || word == "help"))
+      return true;
+    previous = word;
+  }
+  return false;
+}
+
+// Lines of ```sh blocks that run the command.
+std::vector<Example> FromMarkdown(const std::string& name) {
+  std::vector<Example> examples;
+  std::istringstream text(ReadText(kSource + "/" + name));
+  std::string line;
+  bool inShell = false;
+  int number = 0;
+  while (std::getline(text, line)) {
+    ++number;
+    const std::string trimmed = Trim(line);
+    if (trimmed.rfind("```", 0) == 0) {
+      inShell = !inShell && (trimmed == "```sh" || trimmed == "```bash" || trimmed == "```shell");
+      continue;
+    }
+    if (inShell && RunsTheCommand(trimmed)) examples.push_back({name + " line " + std::to_string(number), trimmed});
+  }
+  return examples;
+}
+
+struct Shell {
+  int exitCode = -1;
+  std::string output;
+};
+
+// Runs `script` with sh in `folder`, with the command first on PATH.
+Shell RunShell(const std::string& folder, const std::string& script) {
+  {
+    std::ofstream file(folder + "/example.sh");
+    file << script << "\n";
+  }
+  const std::string command = "cd '" + folder + "' && PATH='" + folder + "/bin':\"$PATH\" sh example.sh > example.log 2>&1";
+  const int status = std::system(command.c_str());
+  Shell shell;
+  shell.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  shell.output = ReadText(folder + "/example.log");
+  return shell;
+}
+
+// The help texts' example lines.
+std::vector<Example> FromHelp(const std::string& folder, const std::string& arguments) {
+  const Shell help = RunShell(folder, "orbisfold " + arguments);
+  EXPECT_EQ(help.exitCode, 0) << help.output;
+  std::vector<Example> examples;
+  std::istringstream text(help.output);
+  std::string line;
+  while (std::getline(text, line))
+    if (RunsTheCommand(Trim(line))) examples.push_back({"orbisfold " + arguments, Trim(line)});
+  return examples;
+}
+
+// The textures a bake example writes: its -o file, or one per input in a
+// -o folder.
+std::vector<std::string> OutputsOf(const std::string& line) {
+  std::istringstream words(line);
+  std::string word, output;
+  std::vector<std::string> inputs;
+  bool inBake = false;
+  while (words >> word) {
+    if (word == "#" || word == "&&" || word == ";") {
+      if (inBake) break;
+      continue;
+    }
+    if (!inBake) {
+      inBake = word == "bake";
+      continue;
+    }
+    if (word == "-o" || word == "--output") {
+      words >> output;
+    } else if (word.rfind("samples/", 0) == 0) {
+      inputs.push_back(word);
+    }
+  }
+  if (output.empty() || output.back() != '/') return output.empty() ? std::vector<std::string>() : std::vector<std::string>{output};
+  std::vector<std::string> outputs;
+  for (const std::string& input : inputs) outputs.push_back(output + input.substr(input.find_last_of('/') + 1));
+  return outputs;
+}
+
+class DocumentedExamplesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/orbisfold-examples-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    ASSERT_EQ(mkdir((folder_ + "/bin").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((folder_ + "/build").c_str(), 0755), 0);
+    // The command as the texts call it: on PATH and as build/orbisfold, the
+    // module as build/orbisfold.so, the samples as samples/.
+    ASSERT_EQ(symlink(ORBISFOLD_CLI_PATH, (folder_ + "/bin/orbisfold").c_str()), 0);
+    ASSERT_EQ(symlink(ORBISFOLD_CLI_PATH, (folder_ + "/build/orbisfold").c_str()), 0);
+    ASSERT_EQ(symlink(ORBISFOLD_MODULE_PATH, (folder_ + "/build/orbisfold.so").c_str()), 0);
+    ASSERT_EQ(symlink((kSource + "/samples").c_str(), (folder_ + "/samples").c_str()), 0);
+  }
+  void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
+
+  // Runs the examples of one text in order (a --play follows its --record)
+  // in a folder of their own, and checks each texture.
+  void RunAndCheck(const std::vector<Example>& examples, std::set<std::string>* used) {
+    const std::string folder = folder_ + "/run" + std::to_string(runs_++);
+    const std::string copy = "mkdir -p '" + folder + "' && cp -RP '" + folder_ + "/bin' '" + folder_ + "/build' '" +
+                             folder_ + "/samples' '" + folder + "'";
+    ASSERT_EQ(std::system(copy.c_str()), 0);
+    for (const Example& example : examples) {
+      const Shell shell = RunShell(folder, example.line);
+      ASSERT_EQ(shell.exitCode, 0) << example.where << ": " << example.line << "\n" << shell.output;
+      for (const std::string& output : OutputsOf(example.line)) {
+        const auto row = kExpected.find(output);
+        if (row == kExpected.end()) {
+          ADD_FAILURE() << example.where << ": " << example.line << "\nwrites " << output
+                        << ", which has no row in kExpected: add its truth and threshold";
+          continue;
+        }
+        used->insert(output);
+        const Expected& expected = row->second;
+        std::string error;
+        const double score = ClosenessScore(folder + "/" + output, kSource + "/samples/" + expected.truth,
+                                            expected.resultPart, expected.truthPart, &error);
+        ASSERT_FALSE(std::isnan(score)) << example.where << ": " << error;
+        EXPECT_GE(score, expected.threshold)
+            << example.where << ": " << example.line << "\n" << output << " scores " << score << " against "
+            << expected.truth << ": a wrong texture";
+      }
+    }
+  }
+
+  std::string folder_;
+  int runs_ = 0;
+};
+
+TEST_F(DocumentedExamplesTest, EveryExampleGivesTheRightTexture) {
+  const std::vector<std::vector<Example>> texts = {
+      FromHelp(folder_, "--help"),
+      FromHelp(folder_, "help bake"),
+      FromMarkdown("README.md"),
+      FromMarkdown("docs/guide.md"),
+  };
+  const char* names[] = {"orbisfold --help", "orbisfold help bake", "README.md", "docs/guide.md"};
+  std::set<std::string> used;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_FALSE(texts[i].empty()) << names[i] << " shows no example";
+    RunAndCheck(texts[i], &used);
+  }
+  for (const auto& row : kExpected)
+    EXPECT_TRUE(used.count(row.first)) << "no example writes " << row.first << ": remove its row";
+}
+
+// The thresholds tell a wrong bake from a right one: the usual mistakes
+// score under them.
+TEST_F(DocumentedExamplesTest, TheThresholdsRejectTheUsualMistakes) {
+  struct Mistake {
+    const char* command;
+    const char* output;
+    const char* truth;
+    ComparedPart resultPart;
+    double threshold;
+  };
+  const Mistake mistakes[] = {
+      {"orbisfold bake samples/can.png -o cone_warp.png --taper 100 --resample bicubic", "cone_warp.png",
+       "truth/label.png", kWhole, kExpected.at("can_label.png").threshold},
+      {"orbisfold bake samples/can_photo.jpg -o margin.png --resample bicubic", "margin.png", "truth/label.png",
+       kWhole, kExpected.at("photo_label.png").threshold},
+      {"orbisfold bake samples/ball.png -o ball_as_can.png --resample bicubic", "ball_as_can.png",
+       "truth/world.png", kWhole, kExpected.at("ball_texture.png").threshold},
+      {"orbisfold bake samples/strips.png -o one_segment.png --resample bicubic", "one_segment.png",
+       "truth/label.png", kWhole, kExpected.at("strips_label.png").threshold},
+  };
+  for (const Mistake& m : mistakes) {
+    const Shell shell = RunShell(folder_, m.command);
+    ASSERT_EQ(shell.exitCode, 0) << m.command << "\n" << shell.output;
+    std::string error;
+    const double score = ClosenessScore(folder_ + "/" + m.output, kSource + "/samples/" + m.truth, m.resultPart,
+                                        kFront, &error);
+    EXPECT_LT(score, m.threshold) << m.command << " scores " << score;
+  }
+}
+
+}  // namespace
