@@ -26,10 +26,13 @@ const std::string kSource = ORBISFOLD_SOURCE_DIR;
 
 // What a right texture must be close to.
 struct Expected {
-  std::string truth;          // under samples/
+  std::string truth;          // under samples/; or, with a reference, what it writes
   ComparedPart resultPart;    // of the texture the example writes
   ComparedPart truthPart;     // of the true texture
   double threshold;           // lowest closeness that passes
+  // For a sample without a true texture: the command with plain options
+  // that must give the same texture (it writes `truth`).
+  std::string reference = {};
 };
 
 // The half of a texture that faces the camera in the sample scenes, and
@@ -65,6 +68,10 @@ const std::map<std::string, Expected> kExpected = {
     {"ball_world.png", {"truth/world.png", kFront, kFront, 0.90}},
     {"cup_fit.png", {"cup.png", kWhole, kWhole, 0.68}},
     {"ball_fit.png", {"ball.png", kWhole, kWhole, 0.68}},
+    // The dialog script chooses a sphere of two segments, bicubic.
+    {"sphere.png",
+     {"sphere_by_options.png", kWhole, kWhole, 0.999,
+      "orbisfold bake samples/grid.png -o sphere_by_options.png --type sphere --subdivide 2 --resample bicubic"}},
 };
 
 struct Example {
@@ -187,11 +194,12 @@ class DocumentedExamplesTest : public ::testing::Test {
     ASSERT_EQ(mkdir((folder_ + "/bin").c_str(), 0755), 0);
     ASSERT_EQ(mkdir((folder_ + "/build").c_str(), 0755), 0);
     // The command as the texts call it: on PATH and as build/orbisfold, the
-    // module as build/orbisfold.so, the samples as samples/.
+    // module as build/orbisfold.so; the samples are copied into each run's
+    // folder, so an example that writes beside them leaves the source alone.
     ASSERT_EQ(symlink(ORBISFOLD_CLI_PATH, (folder_ + "/bin/orbisfold").c_str()), 0);
     ASSERT_EQ(symlink(ORBISFOLD_CLI_PATH, (folder_ + "/build/orbisfold").c_str()), 0);
     ASSERT_EQ(symlink(ORBISFOLD_MODULE_PATH, (folder_ + "/build/orbisfold.so").c_str()), 0);
-    ASSERT_EQ(symlink((kSource + "/samples").c_str(), (folder_ + "/samples").c_str()), 0);
+    ASSERT_EQ(std::system(("cp -R '" + kSource + "/samples' '" + folder_ + "/samples'").c_str()), 0);
   }
   void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
 
@@ -214,9 +222,15 @@ class DocumentedExamplesTest : public ::testing::Test {
         }
         used->insert(output);
         const Expected& expected = row->second;
+        std::string truth = kSource + "/samples/" + expected.truth;
+        if (!expected.reference.empty()) {
+          const Shell reference = RunShell(folder, expected.reference);
+          ASSERT_EQ(reference.exitCode, 0) << expected.reference << "\n" << reference.output;
+          truth = folder + "/" + expected.truth;
+        }
         std::string error;
-        const double score = ClosenessScore(folder + "/" + output, kSource + "/samples/" + expected.truth,
-                                            expected.resultPart, expected.truthPart, &error);
+        const double score =
+            ClosenessScore(folder + "/" + output, truth, expected.resultPart, expected.truthPart, &error);
         ASSERT_FALSE(std::isnan(score)) << example.where << ": " << error;
         EXPECT_GE(score, expected.threshold)
             << example.where << ": " << example.line << "\n" << output << " scores " << score << " against "
