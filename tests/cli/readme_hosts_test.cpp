@@ -1,5 +1,6 @@
 // The README's examples of host personalities and of hostinfo run as they
 // stand (with a picture and a selection of the names they use).
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -41,6 +42,8 @@ TEST_F(ReadmeHosts, TheHostAndHostinfoExamplesRun) {
       examples.push_back(line);
   }
   ASSERT_GE(examples.size(), 3u);
+  // The examples bake the samples of the source tree.
+  ASSERT_EQ(std::system(("cp -R '" + std::string(ORBISFOLD_SOURCE_DIR) + "/samples' '" + folder() + "/samples'").c_str()), 0);
   WritePicture(Path("photo.png"), PatternPicture(64, 48, 3));
   Picture mask{64, 48, 1, std::vector<uint8_t>(64 * 48), {}, {}};
   for (size_t i = 0; i < mask.pixels.size(); ++i) mask.pixels[i] = i % 5 ? 255 : 0;
