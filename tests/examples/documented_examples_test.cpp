@@ -68,6 +68,19 @@ const std::map<std::string, Expected> kExpected = {
     {"ball_world.png", {"truth/world.png", kFront, kFront, 0.90}},
     {"cup_fit.png", {"cup.png", kWhole, kWhole, 0.68}},
     {"ball_fit.png", {"ball.png", kWhole, kWhole, 0.68}},
+    // The grid has no true texture: these must give what the plain options
+    // give.
+    {"sphere_piped.png",
+     {"grid_sphere.png", kWhole, kWhole, 0.999, "orbisfold bake samples/grid.png -o grid_sphere.png --type sphere"}},
+    {"globe.jpg",
+     {"grid_globe.png", kWhole, kWhole, 0.98, "orbisfold bake samples/grid.png -o grid_globe.png --type globe"}},
+    {"textures/1_grid_texture.tif",
+     {"grid_plain.png", kWhole, kWhole, 0.999, "orbisfold bake samples/grid.png -o grid_plain.png --force"}},
+    {"textures/2_grid_texture.tif",
+     {"grid_plain.png", kWhole, kWhole, 0.999, "orbisfold bake samples/grid.png -o grid_plain.png --force"}},
+    {"cone.png",
+     {"grid_cone.png", kWhole, kWhole, 0.999, "orbisfold bake samples/grid.png -o grid_cone.png --taper 30"}},
+    {"run.png", {"grid_plain.png", kWhole, kWhole, 0.999, "orbisfold bake samples/grid.png -o grid_plain.png --force"}},
     // The dialog script chooses a sphere of two segments, bicubic.
     {"sphere.png",
      {"sphere_by_options.png", kWhole, kWhole, 0.999,
@@ -157,32 +170,38 @@ std::vector<Example> FromHelp(const std::string& folder, const std::string& argu
   return examples;
 }
 
-// The textures a bake example writes: its -o file, or one per input in a
-// -o folder.
-std::vector<std::string> OutputsOf(const std::string& line) {
+// Where a bake example writes: its -o file, the file its standard output
+// is sent to with -o -, or its -o folder.
+std::string OutputOf(const std::string& line) {
   std::istringstream words(line);
-  std::string word, output;
-  std::vector<std::string> inputs;
+  std::string word, output, redirect;
   bool inBake = false;
   while (words >> word) {
-    if (word == "#" || word == "&&" || word == ";") {
-      if (inBake) break;
-      continue;
-    }
-    if (!inBake) {
+    if (word == "#") break;
+    if (word == ">") {
+      words >> redirect;
+    } else if (!inBake) {
       inBake = word == "bake";
-      continue;
-    }
-    if (word == "-o" || word == "--output") {
+    } else if (word == "-o" || word == "--output") {
       words >> output;
-    } else if (word.rfind("samples/", 0) == 0) {
-      inputs.push_back(word);
     }
   }
-  if (output.empty() || output.back() != '/') return output.empty() ? std::vector<std::string>() : std::vector<std::string>{output};
-  std::vector<std::string> outputs;
-  for (const std::string& input : inputs) outputs.push_back(output + input.substr(input.find_last_of('/') + 1));
-  return outputs;
+  return output == "-" ? redirect : output;
+}
+
+// Files of `folder` (not recursing) with their modification times.
+std::map<std::string, long long> FolderState(const std::string& folder) {
+  std::map<std::string, long long> state;
+  struct stat status;
+  if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return state;
+  const std::string listing = folder + "/.listing";
+  std::system(("cd '" + folder + "' && find . -maxdepth 1 -type f -printf '%P %T@\\n' > '" + listing + "' 2>/dev/null").c_str());
+  std::istringstream lines(ReadText(listing));
+  std::string name;
+  double time = 0;
+  while (lines >> name >> time) state[name] = (long long)(time * 1e6);
+  state.erase(".listing");
+  return state;
 }
 
 class DocumentedExamplesTest : public ::testing::Test {
@@ -211,9 +230,24 @@ class DocumentedExamplesTest : public ::testing::Test {
                              folder_ + "/samples' '" + folder + "'";
     ASSERT_EQ(std::system(copy.c_str()), 0);
     for (const Example& example : examples) {
+      // A folder output: the files the example wrote or rewrote there.
+      std::string target = OutputOf(example.line);
+      while (target.size() > 1 && target.back() == '/') target.pop_back();
+      struct stat status;
+      const auto folderBefore = FolderState(folder + "/" + target);
       const Shell shell = RunShell(folder, example.line);
       ASSERT_EQ(shell.exitCode, 0) << example.where << ": " << example.line << "\n" << shell.output;
-      for (const std::string& output : OutputsOf(example.line)) {
+      std::vector<std::string> outputs;
+      if (!target.empty() && stat((folder + "/" + target).c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        for (const auto& [name, time] : FolderState(folder + "/" + target)) {
+          const auto before = folderBefore.find(name);
+          if (before == folderBefore.end() || before->second != time) outputs.push_back(target + "/" + name);
+        }
+        EXPECT_FALSE(outputs.empty()) << example.where << ": " << example.line << " wrote nothing in " << target;
+      } else if (!target.empty()) {
+        outputs.push_back(target);
+      }
+      for (const std::string& output : outputs) {
         const auto row = kExpected.find(output);
         if (row == kExpected.end()) {
           ADD_FAILURE() << example.where << ": " << example.line << "\nwrites " << output
