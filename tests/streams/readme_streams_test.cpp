@@ -54,7 +54,7 @@ TEST(ReadmeStreams, EveryExampleRuns) {
     text << err.rdbuf();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text.str();
   }
-  for (const char* result : {"sphere.png", "globe.jpg", "textures/1_grid_texture.tif", "textures/2_grid_texture.tif",
+  for (const char* result : {"sphere_piped.png", "globe.jpg", "textures/1_grid_texture.tif", "textures/2_grid_texture.tif",
                              "cone.png", "run.json"}) {
     std::ifstream file(folder + "/" + result, std::ios::binary | std::ios::ate);
     EXPECT_TRUE(file && file.tellg() > 0) << result;
