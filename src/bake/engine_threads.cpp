@@ -33,9 +33,13 @@ void SetEngineThreadCountForTesting(int32_t threads) {
   threadCountForTesting.store(threads, std::memory_order_relaxed);
 }
 
-RowPipeline::RowPipeline(int32_t threads, Task task, const void* context) noexcept
+RowPipeline::RowPipeline(int32_t threads, int32_t tasks, Task task, const void* context) noexcept
     : task_(task), context_(context) {
   if (threads < 1) threads = 1;
+  // About eight batches per thread: enough to keep every worker busy to
+  // the end, few enough that wake-ups are rare.
+  batch_ = tasks / (8 * threads);
+  if (batch_ < 1) batch_ = 1;
   // Every failure to get a thread (no memory for its record, the system's
   // limit on threads) leaves the work to those that exist.
   try {
@@ -66,10 +70,9 @@ bool RowPipeline::RunOne() noexcept {
 
 namespace {
 
-// A short wait for the next row before going to sleep: the calling
-// thread publishes a row every few microseconds, and waking a sleeping
-// worker costs it a system call. Only a couple of workers wait this way at
-// a time, so that idle ones do not take processor time from the calling
+// A short wait for the next batch before going to sleep: waking a
+// sleeping worker costs the calling thread a system call. Only one worker
+// waits this way at a time, so that idle ones do not take processor time from the calling
 // thread, whose polls set the pace (all the more on a busy machine).
 void SpinPause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -79,8 +82,8 @@ void SpinPause() {
 #endif
 }
 
-constexpr int kSpinsBeforeSleep = 1000;
-constexpr int32_t kMaxSpinners = 2;
+constexpr int kSpinsBeforeSleep = 300;
+constexpr int32_t kMaxSpinners = 1;
 
 }  // namespace
 
@@ -115,6 +118,14 @@ void RowPipeline::WorkerLoop() noexcept {
 }
 
 void RowPipeline::Publish(int32_t count) noexcept {
+  if (count <= pending_) return;
+  pending_ = count;
+  if (!workers_.empty() && count - published_.load(std::memory_order_relaxed) < batch_) return;
+  HandOver();
+}
+
+void RowPipeline::HandOver() noexcept {
+  const int32_t count = pending_;
   if (count <= published_.load(std::memory_order_relaxed)) return;
   published_.store(count, std::memory_order_seq_cst);
   if (workers_.empty()) {
@@ -122,10 +133,10 @@ void RowPipeline::Publish(int32_t count) noexcept {
     }
     return;
   }
-  // A spinning worker takes the row without a wake-up.
+  // A spinning worker takes the batch without a wake-up.
   if (spinning_.load(std::memory_order_seq_cst) == 0 && sleeping_.load(std::memory_order_seq_cst) > 0) {
     std::lock_guard<std::mutex> lock(mutex_);
-    wake_.notify_one();
+    wake_.notify_all();
   }
   // When the workers fall behind the polls, the calling thread writes a
   // row too instead of running further ahead.
@@ -136,6 +147,7 @@ void RowPipeline::Publish(int32_t count) noexcept {
 void RowPipeline::Finish() noexcept {
   if (joined_) return;
   joined_ = true;
+  HandOver();
   while (RunOne()) {
   }
   {

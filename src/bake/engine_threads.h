@@ -40,7 +40,10 @@ class RowPipeline {
 
   // `threads` counts the calling thread; with 1 the calling thread runs
   // each task as it is published (Publish returns after running it).
-  RowPipeline(int32_t threads, Task task, const void* context) noexcept;
+  // `tasks` is how many tasks the chunk will publish at most; the workers
+  // are handed them in batches of a few, so that waking them costs the
+  // calling thread little.
+  RowPipeline(int32_t threads, int32_t tasks, Task task, const void* context) noexcept;
   ~RowPipeline();  // Finish()
   RowPipeline(const RowPipeline&) = delete;
   RowPipeline& operator=(const RowPipeline&) = delete;
@@ -57,10 +60,13 @@ class RowPipeline {
 
  private:
   bool RunOne() noexcept;  // claims and runs one published task; false when none is free
+  void HandOver() noexcept;  // makes the pending tasks visible to the workers
   void WorkerLoop() noexcept;
 
   Task task_;
   const void* context_;
+  int32_t batch_ = 1;    // tasks handed over at once
+  int32_t pending_ = 0;  // published by the caller, not yet handed over
   std::atomic<int32_t> published_{0};
   std::atomic<int32_t> next_{0};      // first task not yet claimed
   std::atomic<int32_t> spinning_{0};  // workers waiting briefly for work
