@@ -98,6 +98,8 @@ set(ORBISFOLD_WINDOWS_SKIPPED_TESTS
   tests/pictures
   # The command's standard input and output, through a POSIX shell.
   tests/streams
+  # MPFR has no MinGW build; the bake digests check the same bytes.
+  tests/maths
   tests/hostinfo/info_command_test.cpp
   # The stand-in itself, which is not built on Windows.
   tests/platform

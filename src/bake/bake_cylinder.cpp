@@ -3,6 +3,7 @@
 #include "bake/bake_routines.h"
 #include "bake/chunk_frame.h"
 #include "bake/pixel_ops.h"
+#include "bake/rounded_trig.h"
 #include "plugin/bake_parameters.h"
 
 void BakeCylinderPlain(PluginGlobals* globals, uint8_t reportProgress, int16_t expectedPlanes) {
@@ -13,7 +14,7 @@ void BakeCylinderPlain(PluginGlobals* globals, uint8_t reportProgress, int16_t e
   const double hsegment_size = (f.columns * kHalfPi) / S;
   const double hsegment_half = hsegment_size / 2.0;
   const double taper = f.taperRatio / 100.0;
-  const double edge_sine = std::sin(kHalfPi / S);
+  const double edge_sine = RoundedSin(kHalfPi / S);
   const double angle_step = (kHalfPi / hsegment_half) / S;
 
   // The band's rows; the taper runs over the whole area.
@@ -40,7 +41,7 @@ void BakeCylinderPlain(PluginGlobals* globals, uint8_t reportProgress, int16_t e
 
         const double theta = (k - hsegment_half) * angle_step;
         // Added term by term in this order: the bytes depend on it.
-        const double srcX = ((std::sin(theta) / edge_sine) * row_radius + hsegment_half + segment_base) / kHalfPi;
+        const double srcX = ((RoundedSin(theta) / edge_sine) * row_radius + hsegment_half + segment_base) / kHalfPi;
         const int32_t srcCol = FloorToInt(srcX);
         if (srcCol < 0 || srcCol >= f.columns) continue;
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bake/rounded_trig.h"
+
 double LatitudeSteps::SourceY(bool sphere, int32_t i, double phi) const {
-  return sphere ? (vsegment_half * std::sin(phi) + vsegment_half) / kHalfPi : i / kHalfPi;
+  return sphere ? (vsegment_half * RoundedSin(phi) + vsegment_half) / kHalfPi : i / kHalfPi;
 }
 
 int32_t LatitudeSteps::FirstStepOfRow(int32_t row) const {

@@ -22,6 +22,7 @@
 #include <cmath>
 
 #include "bake/fast_bake_tables.h"
+#include "bake/rounded_trig.h"
 #include "plugin/bake_parameters.h"
 
 namespace {
@@ -41,7 +42,7 @@ bool BuildSampleTables(PluginGlobals* globals, int16_t expectedPlanes, SampleTab
 
   const double hsegment_size = (f.columns * kHalfPi) / S;
   t.hsegment_half = hsegment_size / 2.0;
-  const double edge_sine = std::sin(kHalfPi / S);
+  const double edge_sine = RoundedSin(kHalfPi / S);
   const double angle_step = (kHalfPi / t.hsegment_half) / S;
 
   int32_t steps = 0;  // steps per segment: every k with k < hsegment_size
@@ -66,7 +67,7 @@ bool BuildSampleTables(PluginGlobals* globals, int16_t expectedPlanes, SampleTab
       if (outCol < previous || outCol >= columns) return false;
       previous = outCol;
       while (column <= outCol) t.columnStart[column++] = n;
-      t.stepSine[n] = std::sin((k - t.hsegment_half) * angle_step) / edge_sine;
+      t.stepSine[n] = RoundedSin((k - t.hsegment_half) * angle_step) / edge_sine;
       t.segmentBase[n] = segment_base;
     }
   }

@@ -19,6 +19,7 @@
 #include "bake/fast_bake_tables.h"
 #include "bake/pixel_ops.h"
 #include "bake/resample_kernels.h"
+#include "bake/rounded_trig.h"
 #include "plugin/bake_parameters.h"
 
 #if defined(__x86_64__) || defined(__i386__)

@@ -17,6 +17,7 @@
 #include "bake/fast_bake_tables.h"
 #include "bake/pixel_ops.h"
 #include "bake/resample_kernels.h"
+#include "bake/rounded_trig.h"
 #include "plugin/bake_parameters.h"
 
 #define FAST_ROWS_NAMESPACE fast_rows_baseline

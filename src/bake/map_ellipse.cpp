@@ -4,6 +4,7 @@
 #include "bake/bake_routines.h"
 #include "bake/chunk_frame.h"
 #include "bake/pixel_ops.h"
+#include "bake/rounded_trig.h"
 #include "plugin/bake_parameters.h"
 
 void MapEllipsePlain(PluginGlobals* globals, uint8_t reportProgress, int16_t expectedPlanes) {
@@ -16,7 +17,7 @@ void MapEllipsePlain(PluginGlobals* globals, uint8_t reportProgress, int16_t exp
   const double hsegment_size = (f.columns * kHalfPi) / S;
   const double hsegment_half = hsegment_size / 2.0;
   const LatitudeSteps steps(f.rows);
-  const double edge_sine = std::sin(kHalfPi / S);
+  const double edge_sine = RoundedSin(kHalfPi / S);
   const double angle_step = (kHalfPi / hsegment_half) / S;
 
   // The band runs the steps of its own output rows. The sphere's template
@@ -34,7 +35,7 @@ void MapEllipsePlain(PluginGlobals* globals, uint8_t reportProgress, int16_t exp
     if (!ownRow && !writesElsewhere) break;  // past the band's last row
     if (ownRow) ReportChunkProgress(globals, reportProgress, i - firstStep, progress_total);
     const double phi = steps.Phi(i);
-    const double row_radius = hsegment_half * std::cos(phi);
+    const double row_radius = hsegment_half * RoundedCos(phi);
     const double srcY = steps.SourceY(sphere, i, phi);
     const int32_t srcRow = FloorToInt(srcY);
     if (srcRow < 0 || srcRow >= f.rows) continue;
@@ -47,7 +48,7 @@ void MapEllipsePlain(PluginGlobals* globals, uint8_t reportProgress, int16_t exp
         const int32_t outCol = FloorToInt((k + segment_base) / kHalfPi);
         // Added term by term in this order: the bytes depend on it.
         const double srcX =
-            ((std::sin((k - hsegment_half) * angle_step) / edge_sine) * row_radius + hsegment_half + segment_base) /
+            ((RoundedSin((k - hsegment_half) * angle_step) / edge_sine) * row_radius + hsegment_half + segment_base) /
             kHalfPi;
         const int32_t srcCol = FloorToInt(srcX);
         const bool inRange = srcCol >= 0 && srcCol < f.columns;

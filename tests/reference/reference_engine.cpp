@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "bake/rounded_trig.h"
 #include "plugin/bake_parameters.h"
 
 namespace reference {
@@ -162,7 +163,7 @@ struct Engine {
     double hsegment_size = (columns() * kHalfPi) / S;
     double hsegment_half = hsegment_size / 2.0;
     double t = Taper() / 100.0;
-    double edge_sine = std::sin(kHalfPi / S);
+    double edge_sine = RoundedSin(kHalfPi / S);
     double angle_step = (kHalfPi / hsegment_half) / S;
     int bandRows = banded ? bandEnd - bandFirst : rows();
     for (int i = 0; i < rows(); ++i) {
@@ -183,7 +184,7 @@ struct Engine {
             continue;
           }
           double theta = (k - hsegment_half) * angle_step;
-          double srcX = ((std::sin(theta) / edge_sine) * row_radius + hsegment_half + segment_base) / kHalfPi;
+          double srcX = ((RoundedSin(theta) / edge_sine) * row_radius + hsegment_half + segment_base) / kHalfPi;
           int srcCol = (int)std::floor(srcX);
           if (srcCol < 0 || srcCol >= columns()) continue;
           if (bp->gMakeTemplate) {
@@ -203,7 +204,7 @@ struct Engine {
     double hsegment_half = hsegment_size / 2.0;
     double vsegment_size = rows() * kHalfPi;
     double vsegment_half = vsegment_size / 2.0;
-    double edge_sine = std::sin(kHalfPi / S);
+    double edge_sine = RoundedSin(kHalfPi / S);
     double angle_step = (kHalfPi / hsegment_half) / S;
     double latitude_step = kHalfPi / vsegment_half;
     // Progress counts the steps of the band's output rows, from 0; the
@@ -221,10 +222,10 @@ struct Engine {
       int outRow = (int)std::floor(i / kHalfPi);
       if (reportProgress && InBand(outRow)) fr->progressProc(i - firstStep, total);
       double phi = (i - vsegment_half) * latitude_step;
-      double row_radius = hsegment_half * std::cos(phi);
+      double row_radius = hsegment_half * RoundedCos(phi);
       double srcY;
       if (bp->gPrimType == FourCharCode("moD1"))
-        srcY = (vsegment_half * std::sin(phi) + vsegment_half) / kHalfPi;
+        srcY = (vsegment_half * RoundedSin(phi) + vsegment_half) / kHalfPi;
       else
         srcY = i / kHalfPi;
       int srcRow = (int)std::floor(srcY);
@@ -234,7 +235,7 @@ struct Engine {
         for (int k = 0; k < hsegment_size; ++k) {
           int outCol = (int)std::floor((k + segment_base) / kHalfPi);
           double srcX =
-              ((std::sin((k - hsegment_half) * angle_step) / edge_sine) * row_radius + hsegment_half + segment_base) /
+              ((RoundedSin((k - hsegment_half) * angle_step) / edge_sine) * row_radius + hsegment_half + segment_base) /
               kHalfPi;
           int srcCol = (int)std::floor(srcX);
           bool inRange = srcCol >= 0 && srcCol < columns();
