@@ -66,17 +66,9 @@ add_custom_command(
 # entry points exported under their plain names, the runtimes linked in,
 # and no time stamp, so the same sources give the same file.
 function(orbisfold_windows_module target)
-  set(def ${CMAKE_BINARY_DIR}/orbisfold_exports.def)
-  # The dialog procedure is exported once the module has one.
-  file(GLOB_RECURSE module_sources ${PROJECT_SOURCE_DIR}/src/*.cpp)
-  set(dialog_export "")
-  foreach(source ${module_sources})
-    file(STRINGS ${source} found REGEX "OrbisfoldProc\\(")
-    if(found)
-      set(dialog_export "  OrbisfoldProc = OrbisfoldProc@16\n")
-    endif()
-  endforeach()
-  file(CONFIGURE OUTPUT ${def} CONTENT "LIBRARY \"ORBISFOLD.8bf\"\nEXPORTS\n  ENTRYPOINT\n${dialog_export}")
+  # ENTRYPOINT is cdecl and already plain; the dialog procedure is stdcall,
+  # which the compiler decorates as OrbisfoldProc@16.
+  set(def ${PROJECT_SOURCE_DIR}/src/plugin/exports.def)
   target_sources(${target} PRIVATE ${ORBISFOLD_RESOURCE_SCRIPT} ${def})
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ORBISFOLD SUFFIX .8bf PREFIX "")
   target_link_options(${target} PRIVATE -static -Wl,--no-undefined -Wl,--no-insert-timestamp
@@ -121,6 +113,9 @@ set(ORBISFOLD_WINDOWS_SKIPPED_TESTS
   tests/version
   tests/plugin/host_identity_test.cpp
   tests/e2e_run/host_identity_test.cpp
+  # Replaces the process's operator new to fail allocations in the module:
+  # the DLL links its own runtime, which that does not reach.
+  tests/e2e_run/allocation_sweep_test.cpp
   # The Linux install tree and Debian package.
   tests/install
 )

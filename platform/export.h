@@ -3,7 +3,9 @@
 #pragma once
 
 #ifdef _WIN32
-#define ORBISFOLD_EXPORT extern "C" __declspec(dllexport)
+// src/plugin/exports.def names the exports: a dllexport here would also
+// export the stdcall dialog procedure under its decorated name.
+#define ORBISFOLD_EXPORT extern "C"
 #else
 #define ORBISFOLD_EXPORT extern "C" __attribute__((visibility("default")))
 #endif

@@ -16,3 +16,7 @@ for preset in default asan; do
 done
 echo "== tsan build (the engine's threads)"
 bash scripts/tsan.sh
+
+# The Windows module and its suites under wine (ORBISFOLD_SKIP_WINDOWS=1
+# skips them).
+bash scripts/test_windows.sh

@@ -237,6 +237,35 @@ bool ReadPeExportNames(const PeImage& image, PeBytes file, std::vector<std::stri
   return true;
 }
 
+bool ReadPeImportedLibraries(const PeImage& image, PeBytes file, std::vector<std::string>* names,
+                             std::string* error) {
+  names->clear();
+  if (image.directories.size() <= kPeDirectoryImport ||
+      image.directories[kPeDirectoryImport].virtualAddress == 0)
+    return true;
+  // Descriptors of 20 bytes, ended by one whose name and first thunk are 0.
+  constexpr uint32_t kMaxImportedLibraries = 4096;
+  uint64_t rva = image.directories[kPeDirectoryImport].virtualAddress;
+  for (uint32_t index = 0; index < kMaxImportedLibraries; ++index, rva += 20) {
+    uint32_t descriptor = 0;
+    if (rva > UINT32_MAX || !PeRvaToOffset(image, file, uint32_t(rva), 20, &descriptor))
+      return Fail(error, "the import directory lies outside the file");
+    const uint32_t nameRva = Read32(file, uint64_t(descriptor) + 12);
+    if (nameRva == 0 && Read32(file, uint64_t(descriptor) + 16) == 0) return true;
+    uint64_t at = 0;
+    uint64_t available = 0;
+    if (!SectionBytesAt(image, file, nameRva, &at, &available))
+      return Fail(error, "an imported library's name lies outside the file");
+    std::string name;
+    const uint64_t limit = std::min<uint64_t>(available, kMaxExportNameLength);
+    uint64_t n = 0;
+    while (n < limit && file.data[at + n] != 0) name += char(file.data[at + n++]);
+    if (n == limit) return Fail(error, "an imported library's name has no end inside its section");
+    names->push_back(name);
+  }
+  return Fail(error, "the import directory does not end");
+}
+
 bool ReadWholeFile(const std::string& path, size_t limit, std::vector<uint8_t>* bytes,
                    std::string* error) {
   bytes->clear();

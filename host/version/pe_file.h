@@ -19,6 +19,7 @@ enum : uint16_t {
 
 enum : uint32_t {
   kPeDirectoryExport = 0,
+  kPeDirectoryImport = 1,
   kPeDirectoryResource = 2,
   kPeResourceVersion = 16,  // RT_VERSION
 };
@@ -81,6 +82,12 @@ bool FindPeResources(const PeImage& image, PeBytes file, uint32_t type,
 // when the file exports nothing by name.
 bool ReadPeExportNames(const PeImage& image, PeBytes file, std::vector<std::string>* names,
                        std::string* error);
+
+// The DLLs the file imports from, as its import directory names them.
+// False, with the reason, when the import directory is damaged or does not
+// end; true with an empty list when the file imports nothing.
+bool ReadPeImportedLibraries(const PeImage& image, PeBytes file, std::vector<std::string>* names,
+                             std::string* error);
 
 // Reads a whole file, at most `limit` bytes. False with the reason.
 bool ReadWholeFile(const std::string& path, size_t limit, std::vector<uint8_t>* bytes,

@@ -1,6 +1,7 @@
-// What the built ORBISFOLD.8bf is, read from its bytes: a 32-bit DLL that
-// exports the entry point (and the dialog procedure) under plain names and
-// nothing else, needs only system DLLs, and carries no link time stamp.
+// What the built ORBISFOLD.8bf is, read from its bytes with the host's PE
+// reader: a 32-bit DLL that exports the entry point and the dialog
+// procedure under plain names and nothing else, needs only system DLLs, and
+// carries no link time stamp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,9 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "host/loading/pe_file.h"
+#include "host/version/pe_file.h"
 
 namespace {
+
+constexpr uint16_t kPeFileDll = 0x2000;
 
 std::string Lower(std::string text) {
   for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -22,26 +25,31 @@ class ModuleFile : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(ReadPeFile(ORBISFOLD_MODULE_PATH, &file, &error)) << error;
+    ASSERT_TRUE(ReadWholeFile(ORBISFOLD_MODULE_PATH, size_t(64) << 20, &bytes, &error)) << error;
+    file = PeBytes{bytes.data(), bytes.size()};
+    ASSERT_TRUE(ParsePeImage(file, &image, &error)) << error;
   }
-  PeFile file;
+  std::vector<uint8_t> bytes;
+  PeBytes file;
+  PeImage image;
 };
 
 TEST_F(ModuleFile, IsA32BitDllWithoutTimeStamp) {
-  EXPECT_EQ(file.machine, kPeMachineI386);
-  EXPECT_FALSE(file.pe32Plus);
-  EXPECT_NE(file.characteristics & kPeFileDll, 0);
-  EXPECT_EQ(file.timeStamp, 0u) << "linked with --no-insert-timestamp, so builds are reproducible";
+  EXPECT_EQ(image.machine, kPeMachineI386);
+  EXPECT_FALSE(image.pe32Plus);
+  EXPECT_NE(image.characteristics & kPeFileDll, 0);
+  // The COFF header's time stamp, 8 bytes after the PE signature.
+  const uint32_t pe = bytes[60] | bytes[61] << 8 | bytes[62] << 16 | uint32_t(bytes[63]) << 24;
+  uint32_t stamp = 0;
+  for (int i = 3; i >= 0; --i) stamp = stamp << 8 | bytes[pe + 8 + uint32_t(i)];
+  EXPECT_EQ(stamp, 0u) << "linked with --no-insert-timestamp, so builds are reproducible";
 }
 
-TEST_F(ModuleFile, ExportsOnlyTheEntryPointsUndecorated) {
+TEST_F(ModuleFile, ExportsExactlyTheEntryPointAndTheDialogProcedureUndecorated) {
   std::vector<std::string> names;
   std::string error;
-  ASSERT_TRUE(PeExportNames(file, &names, &error)) << error;
-  EXPECT_EQ(std::count(names.begin(), names.end(), "ENTRYPOINT"), 1);
-  for (const std::string& name : names) {
-    EXPECT_TRUE(name == "ENTRYPOINT" || name == "OrbisfoldProc") << "unexpected export " << name;
-  }
+  ASSERT_TRUE(ReadPeExportNames(image, file, &names, &error)) << error;
+  EXPECT_EQ(names, (std::vector<std::string>{"ENTRYPOINT", "OrbisfoldProc"}));
 }
 
 TEST_F(ModuleFile, ImportsOnlySystemLibraries) {
@@ -49,36 +57,21 @@ TEST_F(ModuleFile, ImportsOnlySystemLibraries) {
                                         "version.dll", "advapi32.dll"};
   std::vector<std::string> names;
   std::string error;
-  ASSERT_TRUE(PeImportedLibraries(file, &names, &error)) << error;
+  ASSERT_TRUE(ReadPeImportedLibraries(image, file, &names, &error)) << error;
   EXPECT_FALSE(names.empty());
   for (const std::string& name : names) {
     EXPECT_EQ(system.count(Lower(name)), 1u) << "imports " << name;
   }
 }
 
-// The reader refuses what is not a PE file instead of reading past its end.
-TEST(PeReader, RefusesTruncatedAndForeignFiles) {
+// The import reader refuses a directory that runs off the file.
+TEST_F(ModuleFile, ImportReaderRefusesADirectoryOutsideTheFile) {
+  PeImage damaged = image;
+  damaged.directories[kPeDirectoryImport].virtualAddress = 0x7FFFFFF0;
+  std::vector<std::string> names;
   std::string error;
-  PeFile file;
-  ASSERT_TRUE(ReadPeFile(ORBISFOLD_MODULE_PATH, &file, &error)) << error;
-  const std::vector<uint8_t> whole = file.bytes;
-  struct Case {
-    const char* reason;
-    std::vector<uint8_t> bytes;
-  };
-  std::vector<uint8_t> badSignature = whole;
-  badSignature[whole[60] | whole[61] << 8] = 'X';
-  const Case cases[] = {
-      {"empty", {}},
-      {"ELF", {0x7F, 'E', 'L', 'F', 1, 1, 1, 0}},
-      {"header only", std::vector<uint8_t>(whole.begin(), whole.begin() + 64)},
-      {"cut inside the section table", std::vector<uint8_t>(whole.begin(), whole.begin() + 400)},
-      {"bad signature", badSignature},
-  };
-  for (const Case& c : cases) {
-    PeFile parsed;
-    EXPECT_FALSE(ParsePeFile(c.bytes, &parsed, &error)) << c.reason;
-  }
+  EXPECT_FALSE(ReadPeImportedLibraries(damaged, file, &names, &error));
+  EXPECT_FALSE(error.empty());
 }
 
 }  // namespace

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The Windows build and its suites: cross-builds ORBISFOLD.8bf, the host
+# library and the test programs with MinGW-w64 (preset "windows", folder
+# build-windows/) and runs them under wine, with a virtual display for the
+# dialogs. Installs the cross toolchain and wine when they are missing
+# (Debian: the i386 architecture, g++-mingw-w64-i686-posix, wine, wine32,
+# xvfb, libz-mingw-w64-dev, googletest); when they cannot be installed the
+# Windows suites are skipped with a message.
+#
+#   scripts/test_windows.sh          build and run the suites once
+#   ORBISFOLD_WINDOWS_FULL=1 ...     also run the whole suite three more
+#                                    times, to catch crashes that come and go
+#   ORBISFOLD_SKIP_WINDOWS=1 ...     do nothing (scripts/test.sh honours it too)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/install_missing.sh
+
+if [ "${ORBISFOLD_SKIP_WINDOWS:-0}" = 1 ]; then
+  echo "== windows build skipped (ORBISFOLD_SKIP_WINDOWS=1)"
+  exit 0
+fi
+
+windows_packages=(g++-mingw-w64-i686-posix wine wine32:i386 xvfb libz-mingw-w64-dev googletest)
+
+install_windows_packages() {
+  local missing=() package
+  for package in "${windows_packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$package")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  command -v apt-get >/dev/null || return 1
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  echo "Installing: ${missing[*]}"
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo[@]}" dpkg --add-architecture i386 || return 1
+  fi
+  "${sudo[@]}" apt-get update && "${sudo[@]}" apt-get install -y "${missing[@]}"
+}
+
+if ! install_windows_packages; then
+  echo "== windows build skipped: the MinGW-w64 toolchain and wine could not be installed" >&2
+  exit 0
+fi
+
+install_missing_packages  # the header-only libraries the cross build stages
+
+prefix="$PWD/build-windows/wineprefix"
+export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+stop_wine() { wineserver -k >/dev/null 2>&1 || true; }
+trap stop_wine EXIT
+
+echo "== windows build"
+cmake --preset windows
+cmake --build --preset windows --parallel "$(build_jobs)"
+
+# wine's services first, then a persistent server: a server started
+# earlier makes every later start wait for its timeout.
+stop_wine
+mkdir -p "$prefix"
+wineboot -i </dev/null >/dev/null 2>&1
+wineserver -w </dev/null >/dev/null 2>&1
+wineserver -p </dev/null >/dev/null 2>&1
+wine cmd /c exit </dev/null >/dev/null 2>&1
+touch "$prefix/.orbisfold-ready"
+
+run_suites() {
+  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset windows -j "$(build_jobs)" "$@"
+}
+
+echo "== windows suites under wine"
+run_suites
+if [ "${ORBISFOLD_WINDOWS_FULL:-0}" = 1 ]; then
+  for round in 1 2 3; do
+    echo "== windows suites, repeat $round"
+    run_suites
+  done
+fi
