@@ -89,6 +89,7 @@ set(ORBISFOLD_WINDOWS_SKIPPED_TESTS
   tests/cli
   tests/pictures
   # The command's standard input and output, through a POSIX shell.
+  tests/model
   tests/streams
   # MPFR has no MinGW build; the bake digests check the same bytes.
   tests/maths
@@ -116,6 +117,59 @@ set(ORBISFOLD_WINDOWS_SKIPPED_TESTS
   # Replaces the process's operator new to fail allocations in the module:
   # the DLL links its own runtime, which that does not reach.
   tests/e2e_run/allocation_sweep_test.cpp
+  # Limits the address space with setrlimit in a forked child.
+  tests/bake/threaded_engine_test.cpp
   # The Linux install tree and Debian package.
   tests/install
 )
+
+# orbisfold_windows_test_hosts(): the host identification suite built again
+# as two programs with version resources, one named as the Premiere row and
+# one with another name (the plain test_hostid has none).
+function(orbisfold_windows_test_hosts)
+  if(NOT TARGET test_hostid)
+    return()
+  endif()
+  get_target_property(sources test_hostid SOURCES)
+  foreach(variant premiere other)
+    if(variant STREQUAL "premiere")
+      set(name "Adobe Premiere")
+      set(os 0x40000L)  # VOS_NT
+      set(kind 1)
+    else()
+      set(name "Orbisfold Test Host")
+      set(os 0x4L)  # VOS__WINDOWS32
+      set(kind 2)
+    endif()
+    set(rc ${CMAKE_BINARY_DIR}/test_hostid_${variant}.rc)
+    file(CONFIGURE OUTPUT ${rc} CONTENT "1 VERSIONINFO
+FILEVERSION 6,5,0,0
+PRODUCTVERSION 6,5,0,0
+FILEOS ${os}
+FILETYPE 0x1L
+BEGIN
+  BLOCK \"StringFileInfo\"
+  BEGIN
+    BLOCK \"040904b0\"
+    BEGIN
+      VALUE \"InternalName\", \"${name}\"
+      VALUE \"FileDescription\", \"Orbisfold test host\"
+    END
+  END
+  BLOCK \"VarFileInfo\"
+  BEGIN
+    VALUE \"Translation\", 0x409, 1200
+  END
+END
+")
+    set(target test_hostid_${variant})
+    add_executable(${target} ${sources} ${rc})
+    foreach(property INCLUDE_DIRECTORIES LINK_LIBRARIES COMPILE_DEFINITIONS)
+      get_target_property(value test_hostid ${property})
+      set_target_properties(${target} PROPERTIES ${property} "${value}")
+    endforeach()
+    target_compile_definitions(${target} PRIVATE ORBISFOLD_TEST_HOST=${kind})
+    add_dependencies(${target} orbisfold_module)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "${variant}/")
+  endforeach()
+endfunction()

@@ -1,0 +1,65 @@
+// Host identification on Windows, from the real version information of the
+// running program: this suite is built three times, as a program with the
+// InternalName of the Premiere row, as one with another name, and as one
+// without a version resource (ORBISFOLD_TEST_HOST says which). Each reads
+// its own identity through the module's code and runs the built
+// ORBISFOLD.8bf, which must keep a Premiere host off the self-driven path.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "e2e_run/run_fixture.h"
+#include "plugin/host_api.h"
+#include "plugin/host_identity.h"
+
+#ifndef ORBISFOLD_TEST_HOST
+#define ORBISFOLD_TEST_HOST 0  // 0: no version resource, 1: Premiere, 2: another name
+#endif
+
+namespace {
+
+constexpr bool kPremiere = ORBISFOLD_TEST_HOST == 1;
+
+TEST(WindowsHostIdentity, ReadsTheProgramsOwnVersionResource) {
+  ForgetHostInfo();
+  HostInfo info{};
+  ASSERT_EQ(ReadHostInfo(info), 0);
+  switch (ORBISFOLD_TEST_HOST) {
+    case 1:
+      EXPECT_EQ(info.signature, FourCharCode("PrMr"));
+      EXPECT_EQ(info.osKind, 10) << "FILEOS VOS_NT";
+      break;
+    case 2:
+      EXPECT_EQ(info.signature, 0u) << "a name that is in no row";
+      EXPECT_EQ(info.osKind, 12) << "FILEOS VOS__WINDOWS32";
+      break;
+    default:
+      EXPECT_EQ(info.signature, 0u);
+      EXPECT_EQ(info.osKind, 0) << "no fixed version information";
+  }
+  EXPECT_EQ(HostIsPremiere(), kPremiere);
+  EXPECT_EQ(QueryHostFamily(FourCharCode("PrMr")) != 0, kPremiere);
+  ForgetHostInfo();
+}
+
+// Through the DLL: a Premiere host offering advanceState is still driven
+// band by band through continue, and its bake differs from another host's
+// only by the channel order.
+TEST(WindowsHostIdentity, TheModuleKeepsAPremiereHostOffTheSelfDrivenPath) {
+  using namespace e2e;
+  Document document = Picture(40, 30);
+  Params params;
+  params.prim = kSphere;
+  const RunResult run = Bake(document, params, HostPersonality::Full);
+  ASSERT_EQ(run.result, noErr);
+  if (kPremiere) {
+    EXPECT_EQ(run.advanceStateCalls, 0);
+    EXPECT_GT(run.continueCalls, 0);
+  } else {
+    EXPECT_GT(run.advanceStateCalls, 0);
+  }
+}
+
+}  // namespace
