@@ -9,6 +9,7 @@
 #include <cmath>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -672,7 +673,15 @@ CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
                    "budget bakes in more bands, with the same result [what the picture needs, "
                    "at most 2GB]")
       ->transform(CLI::AsSizeValue(false))
-      ->check(CLI::Range(int64_t(1), INT64_MAX));
+      ->check(CLI::Validator(
+          [](std::string& value) {
+            // Above int32 is the largest budget the filter can be told.
+            char* end = nullptr;
+            const long long bytes = std::strtoll(value.c_str(), &end, 10);
+            return end != value.c_str() && *end == '\0' && bytes >= 1 ? std::string()
+                                                                       : std::string("must be at least 1 byte");
+          },
+          "BYTES"));
   bake->add_flag("--force", o->force, "Replace an existing output file");
   bake->add_option("--compression", o->compression,
                    "PNG/TIFF compression level 0 to 9 for smaller files (slower) [fast]")
