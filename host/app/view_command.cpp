@@ -64,8 +64,8 @@ void AddViewCommand(CLI::App& app) {
       "The page holds the model and its viewer (three.js) and fetches nothing: open it in any\n"
       "browser with WebGL. Drag to turn the model; the buttons show it from the front, the side\n"
       "and the top.\n"
-      "Example:\n"
-      "  orbisfold bake can.png -o label.png --model can.glb\n"
+      "Examples:\n"
+      "  orbisfold bake samples/can.png -o can_model.png --scale 1.571 --resample bicubic --model can.glb\n"
       "  orbisfold view can.glb -o can.html\n"
       "Exit codes: 0 written, 1 the model cannot be read or the page written, 2 wrong command line.");
   view->callback([options]() { RunView(*options); });

@@ -66,6 +66,8 @@ const std::map<std::string, Expected> kExpected = {
     {"ball_named.png", {"truth/world.png", kWhole, kFront, 0.90}},
     {"world_map.png", {"truth/world.png", kFront, kFront, 0.90}},
     {"ball_world.png", {"truth/world.png", kFront, kFront, 0.90}},
+    {"can_model.png", {"truth/label.png", kWhole, kFront, 0.90}},
+    {"ball_model.png", {"truth/world.png", kFront, kFront, 0.90}},
     {"cup_fit.png", {"cup.png", kWhole, kWhole, 0.68}},
     {"ball_fit.png", {"ball.png", kWhole, kWhole, 0.68}},
     // The grid has no true texture: these must give what the plain options
@@ -113,7 +115,7 @@ bool RunsTheCommand(const std::string& line) {
   while (words >> word) {
     if (word == "#") return false;
     if ((previous == "orbisfold" || previous == "build/orbisfold") &&
-        (word == "bake" || word == "info" || word == "help"))
+        (word == "bake" || word == "info" || word == "help" || word == "view"))
       return true;
     previous = word;
   }
@@ -189,6 +191,35 @@ std::string OutputOf(const std::string& line) {
   return output == "-" ? redirect : output;
 }
 
+// The value of `option` in an example line, or empty.
+std::string OptionOf(const std::string& line, const std::string& option) {
+  std::istringstream words(line);
+  std::string word, value;
+  while (words >> word) {
+    if (word == "#") break;
+    if (word == option) words >> value;
+  }
+  return value;
+}
+
+bool IsViewLine(const std::string& line) {
+  return line.find("orbisfold view ") != std::string::npos;
+}
+
+// A model and a check page an example wrote: a binary glTF file, and a
+// page that holds a model and its viewer.
+void CheckModelFiles(const std::string& folder, const Example& example) {
+  const std::string model = IsViewLine(example.line) ? "" : OptionOf(example.line, "--model");
+  const std::string page = IsViewLine(example.line) ? OptionOf(example.line, "-o") : OptionOf(example.line, "--view");
+  if (!model.empty())
+    EXPECT_EQ(ReadText(folder + "/" + model).substr(0, 4), "glTF") << example.where << ": " << example.line;
+  if (!page.empty()) {
+    const std::string text = ReadText(folder + "/" + page);
+    EXPECT_NE(text.find("id=\"orbisfold-model\""), std::string::npos) << example.where << ": " << example.line;
+    EXPECT_NE(text.find("orbisfoldViewer"), std::string::npos) << example.where << ": no viewer in " << page;
+  }
+}
+
 // Files of `folder` (not recursing) with their modification times.
 std::map<std::string, long long> FolderState(const std::string& folder) {
   std::map<std::string, long long> state;
@@ -237,6 +268,8 @@ class DocumentedExamplesTest : public ::testing::Test {
       const auto folderBefore = FolderState(folder + "/" + target);
       const Shell shell = RunShell(folder, example.line);
       ASSERT_EQ(shell.exitCode, 0) << example.where << ": " << example.line << "\n" << shell.output;
+      CheckModelFiles(folder, example);
+      if (IsViewLine(example.line)) continue;  // writes a page, no texture
       std::vector<std::string> outputs;
       if (!target.empty() && stat((folder + "/" + target).c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
         for (const auto& [name, time] : FolderState(folder + "/" + target)) {
@@ -281,10 +314,12 @@ TEST_F(DocumentedExamplesTest, EveryExampleGivesTheRightTexture) {
   const std::vector<std::vector<Example>> texts = {
       FromHelp(folder_, "--help"),
       FromHelp(folder_, "help bake"),
+      FromHelp(folder_, "view --help"),
       FromMarkdown("README.md"),
       FromMarkdown("docs/guide.md"),
   };
-  const char* names[] = {"orbisfold --help", "orbisfold help bake", "README.md", "docs/guide.md"};
+  const char* names[] = {"orbisfold --help", "orbisfold help bake", "orbisfold view --help", "README.md",
+                         "docs/guide.md"};
   std::set<std::string> used;
   for (size_t i = 0; i < texts.size(); ++i) {
     EXPECT_FALSE(texts[i].empty()) << names[i] << " shows no example";

@@ -92,15 +92,21 @@ function inside(info, x, y, inset) {
 }
 
 // The front view of each sample's model against the sample. Bounds are
-// mean absolute errors per channel (0..255) inside the silhouette: the bake
-// shrinks the picture's middle by pi/2 across (and a sphere's equator by
-// pi/2 down), and the page samples the texture bilinearly, so fine detail
-// there is blurred; sharp-edged pictures differ more than smooth renders.
+// mean absolute errors per channel (0..255) inside the silhouette, 3
+// pixels in from its edge. The picture goes through two resamplings, the
+// bake's and the page's bilinear texture filter, so the renders' sharp
+// text edges blur by about a pixel; without --scale the bake also shrinks
+// the middle of the picture by pi/2 across (and a sphere's equator by pi/2
+// down). Right models of the renders score 4.8 to 6.4. Each row is also
+// compared with the picture moved 2 pixels sideways, which must score
+// above the bound: the bound catches a model that puts the texture 2
+// pixels off. The grid has hard edges everywhere and gets a wider bound.
 const roundTripCases = [
-  ['grid.png', ['--type', 'sphere', '--resample', 'bilinear'], 14],
-  ['grid.png', ['--type', 'sphere', '--world-map', '--resample', 'bilinear'], 14],
-  ['grid.png', ['--type', 'cylinder', '--resample', 'bilinear'], 10],
-  ['grid.png', ['--type', 'cone', '--taper', '60', '--resample', 'bilinear'], 10],
+  ['can.png', ['--type', 'cylinder', '--resample', 'bilinear'], 8],
+  ['can.png', ['--type', 'cylinder', '--scale', '1.571', '--resample', 'bicubic'], 8],
+  ['cup.png', ['--type', 'cone', '--top-ratio', '0.5', '--resample', 'bilinear'], 8],
+  ['ball.png', ['--type', 'sphere', '--resample', 'bilinear'], 8],
+  ['ball.png', ['--type', 'sphere', '--world-map', '--resample', 'bicubic'], 8],
   ['grid.png', ['--type', 'globe', '--resample', 'bilinear'], 14],
 ];
 
@@ -142,20 +148,26 @@ async function roundTrip(cli, samples, shots) {
       if (shots) fs.writeFileSync(path.join(shots, name + '_front.png'), PNG.sync.write(shot));
       if (errors.length) fail(`${name}: the page logged errors: ${errors.join(' | ')}`);
 
-      let sum = 0, count = 0;
-      for (let y = 0; y < source.height; ++y) {
-        for (let x = 0; x < source.width; ++x) {
-          if (!inside(info, x, y, 2)) continue;
-          const i = 4 * (y * source.width + x);
-          for (let c = 0; c < 3; ++c) sum += Math.abs(shot.data[i + c] - source.data[i + c]);
-          count += 3;
+      // Mean error inside the silhouette against the picture moved `shift`
+      // pixels to the right.
+      const meanError = (shift) => {
+        let sum = 0, count = 0;
+        for (let y = 0; y < source.height; ++y) {
+          for (let x = 0; x < source.width; ++x) {
+            if (!inside(info, x, y, 3) || x < shift) continue;
+            const i = 4 * (y * source.width + x), j = 4 * (y * source.width + x - shift);
+            for (let c = 0; c < 3; ++c) sum += Math.abs(shot.data[i + c] - source.data[j + c]);
+            count += 3;
+          }
         }
-      }
-      if (!count) fail(`${name}: the silhouette holds no pixel`);
-      const mean = sum / count;
-      const verdict = mean <= bound ? 'ok' : 'TOO FAR';
-      console.log(`${name} (${options.join(' ')}): mean error ${mean.toFixed(2)} over ${count / 3} pixels, bound ${bound}: ${verdict}`);
-      if (mean > bound) failures += 1;
+        if (!count) fail(`${name}: the silhouette holds no pixel`);
+        return sum / count;
+      };
+      const mean = meanError(0), moved = meanError(2);
+      const right = mean <= bound && moved > bound;
+      console.log(`${name} (${options.join(' ')}): mean error ${mean.toFixed(2)}, moved 2 pixels ` +
+                  `${moved.toFixed(2)}, bound ${bound}: ${right ? 'ok' : 'FAILED'}`);
+      if (!right) failures += 1;
     }
   } finally {
     await browser.close();
