@@ -11,6 +11,13 @@
 
 namespace {
 
+// The leak checker cannot stop the library's worker threads at exit (its
+// tracer faults on them), so builds with the sanitizers run the library's
+// algorithms on the calling thread. Normal builds use every core.
+#if defined(__SANITIZE_ADDRESS__)
+const bool kOneThreadForTheLeakChecker = OIIO::attribute("threads", 1);
+#endif
+
 // The filter's rectangles are signed 16-bit, so no side may exceed this.
 constexpr int32_t kMaxSide = 32767;
 
