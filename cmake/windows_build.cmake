@@ -88,8 +88,9 @@ set(ORBISFOLD_WINDOWS_SKIPPED_TESTS
   # The command is not built for Windows: OpenImageIO has no MinGW build.
   tests/cli
   tests/pictures
-  # The command's standard input and output, through a POSIX shell.
   tests/model
+  tests/examples
+  # The command's standard input and output, through a POSIX shell.
   tests/streams
   # MPFR has no MinGW build; the bake digests check the same bytes.
   tests/maths
