@@ -155,7 +155,7 @@ bool DescribesThePicture(const std::string& name) {
   return true;
 }
 
-// And back, onto the spec of a file to write.
+// And back, onto the ImageSpec of a file to write.
 void ApplyAttribute(const CarriedAttribute& attribute, OIIO::ImageSpec* spec) {
   const OIIO::TypeDesc type(attribute.type);
   if (type == OIIO::TypeDesc::STRING)
