@@ -72,7 +72,7 @@ void HostShare(benchmark::State& state) {
     state.PauseTiming();
     Document document = Picture();
     state.ResumeTiming();
-    std::vector<uint8_t> source = document.pixels;
+    std::vector<uint8_t> source(document.pixels.begin(), document.pixels.end());
     DeliveryState delivery;
     InitDeliveryState(&delivery, &document, &source, false);
     FilterRecord record = {};

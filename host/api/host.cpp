@@ -290,7 +290,7 @@ RunOutcome Module::Run(Image& image, const RunSettings& settings) {
   document.imageMode = ModeCode(image.mode);
   document.colorPlanes = int16_t(image.colorPlanes);
   document.hasTransparency = image.transparency;
-  document.pixels = image.pixels;  // the picture stays as it was unless the run succeeds
+  document.pixels.assign(image.pixels.begin(), image.pixels.end());  // the picture stays as it was unless the run succeeds
   document.selection = image.selection;
   SetDefaultBackground(&document);
   if (!image.background.empty() && !ApplyBackground(image.background, &document, &outcome.message)) {
@@ -332,7 +332,7 @@ RunOutcome Module::Run(Image& image, const RunSettings& settings) {
     outcome.message = "the filter failed: " + ::DescribeResult(OSErr(outcome.resultCode));
     return outcome;
   }
-  image.pixels.swap(document.pixels);
+  image.pixels.assign(document.pixels.begin(), document.pixels.end());
   if (result.recorded) {
     outcome.recorded.emplace();
     outcome.recorded->data().descriptor = *result.recorded;

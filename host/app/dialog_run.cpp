@@ -42,7 +42,7 @@ bool SavePreview(const ShownPicture& picture, const std::string& path, bool forc
   document.height = picture.height;
   document.imageMode = plugInModeRGBColor;
   document.colorPlanes = 3;
-  document.pixels = picture.rgb;
+  document.pixels.assign(picture.rgb.begin(), picture.rgb.end());
   if (!CheckOutputPath(path, "", force, error)) return false;
   TemporaryOutput temporary;
   if (!temporary.Create(path, error)) return false;

@@ -317,8 +317,8 @@ FastPngResult ReadPng(const std::string& path, const Expected* expected, PlainPn
   // Inflate into the pixel buffer itself and undo the filters in place:
   // row y's output starts before its filtered bytes and the work runs
   // forward, so nothing is overwritten before it is read.
-  std::vector<uint8_t> buffer;
-  buffer.resize(filteredSize);
+  PixelBytes buffer;
+  buffer.resize(filteredSize);  // not zeroed: the inflate writes every byte
   if (compressedSize == 0 || !Inflate(file, compressedSize, buffer.data(), filteredSize)) {
     *error = "the compressed picture data is damaged or ends early";
     return FastPngResult::Failed;
@@ -350,7 +350,7 @@ FastPngResult ReadFastPng(const std::string& path, int32_t width, int32_t height
   const Expected expected{width, height, channels};
   PlainPng png;
   const FastPngResult result = ReadPng(path, &expected, &png, error);
-  if (result == FastPngResult::Read) pixels->swap(png.pixels);
+  if (result == FastPngResult::Read) pixels->assign(png.pixels.begin(), png.pixels.end());
   return result;
 }
 

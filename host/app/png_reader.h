@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "host/run/document.h"
+
 enum class FastPngResult {
   Read,          // the pixels are in `pixels`
   NotHandled,    // not a file for this path; nothing was written
@@ -31,7 +33,7 @@ struct PlainPng {
   int32_t width = 0;
   int32_t height = 0;
   int channels = 0;              // 1 gray, 2 gray+alpha, 3 RGB, 4 RGBA
-  std::vector<uint8_t> pixels;   // rows contiguous
+  PixelBytes pixels;             // rows contiguous
   bool hasResolution = false;    // a pHYs chunk
   uint32_t xPixelsPerUnit = 0;
   uint32_t yPixelsPerUnit = 0;

@@ -36,9 +36,11 @@ OIIO::ImageBuf WrapSelection(const Document& document) {
 }
 
 // Copies a result of the library into 8-bit interleaved bytes.
-bool StoreBytes(const OIIO::ImageBuf& image, std::vector<uint8_t>* bytes, std::string* error) {
+// Pixels or a mask, as bytes.
+template <typename Bytes>
+bool StoreBytes(const OIIO::ImageBuf& image, Bytes* bytes, std::string* error) {
   const OIIO::ImageSpec& spec = image.spec();
-  std::vector<uint8_t> stored(size_t(spec.width) * size_t(spec.height) * size_t(spec.nchannels));
+  Bytes stored(size_t(spec.width) * size_t(spec.height) * size_t(spec.nchannels));
   const OIIO::ROI whole(spec.x, spec.x + spec.width, spec.y, spec.y + spec.height, 0, 1, 0, spec.nchannels);
   if (image.has_error() || !image.initialized() || !image.get_pixels(whole, OIIO::TypeDesc::UINT8, stored.data())) {
     *error = image.geterror();
@@ -115,7 +117,8 @@ bool ReorientPixels(int orientation, Document* document, std::string* error) {
 
 bool CutPixels(const PixelBox& box, Document* document, std::string* error) {
   const OIIO::ROI roi(box.x, box.x + box.width, box.y, box.y + box.height);
-  std::vector<uint8_t> pixels, selection;
+  PixelBytes pixels;
+  std::vector<uint8_t> selection;
   if (!StoreBytes(OIIO::ImageBufAlgo::cut(WrapPixels(*document), roi), &pixels, error)) return false;
   if (!document->selection.empty() &&
       !StoreBytes(OIIO::ImageBufAlgo::cut(WrapSelection(*document), roi), &selection, error))
@@ -148,7 +151,8 @@ bool ResizePixels(int32_t width, int32_t height, Document* document, std::string
              " leaves the range the filter handles (1 to " + std::to_string(kMaxSide) + " pixels a side)";
     return false;
   }
-  std::vector<uint8_t> pixels, selection;
+  PixelBytes pixels;
+  std::vector<uint8_t> selection;
   const OIIO::ROI roi(0, width, 0, height, 0, 1, 0, document->planes());
   if (!StoreBytes(OIIO::ImageBufAlgo::resize(WrapPixels(*document), "", 0.0f, roi), &pixels, error))
     return false;
@@ -228,7 +232,7 @@ bool WidenToWorldMap(Document* document, std::string* error) {
     *error = canvas.geterror();
     return false;
   }
-  std::vector<uint8_t> pixels;
+  PixelBytes pixels;
   if (!StoreBytes(canvas, &pixels, error)) return false;
   document->pixels = std::move(pixels);
   document->width = width * 2;

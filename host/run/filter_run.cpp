@@ -34,7 +34,7 @@ constexpr size_t kCopyThreads = 4;
 // made by a few threads at once, each over its own stretch: the first
 // touch of fresh memory (the kernel clearing each page) and the copy
 // itself both take noticeably less time that way.
-std::unique_ptr<uint8_t[]> CopyOf(const std::vector<uint8_t>& pixels) {
+std::unique_ptr<uint8_t[]> CopyOf(const PixelBytes& pixels) {
   const size_t size = pixels.size();
   std::unique_ptr<uint8_t[]> copy(new uint8_t[size ? size : 1]);
   if (size < kParallelCopyBytes) {

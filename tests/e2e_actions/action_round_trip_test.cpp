@@ -53,7 +53,7 @@ Baked Bake(const std::optional<Descriptor>& play) {
   options.play = play;
   options.playInfo = plugInDialogDontDisplay;
   baked.run = RunFilter(*module, document, options);
-  baked.pixels = document.pixels;
+  baked.pixels.assign(document.pixels.begin(), document.pixels.end());
   return baked;
 }
 

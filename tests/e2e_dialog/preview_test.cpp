@@ -175,7 +175,7 @@ TEST_F(DialogPreview, FollowsEveryAcceptedChange) {
   last.interpolation = kBicubic;
   Document expected = Picture(120, 90);
   ASSERT_EQ(Bake(expected, last).result, noErr);
-  EXPECT_EQ(outcome.result.preview.rgb, expected.pixels);
+  EXPECT_EQ(outcome.result.preview.rgb, std::vector<uint8_t>(expected.pixels.begin(), expected.pixels.end()));
   EXPECT_GE(outcome.result.displayPixelsCalls, 3);  // the opening and each change
 }
 

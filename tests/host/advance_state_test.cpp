@@ -39,7 +39,7 @@ struct Served {
   FilterRecord record = {};
 
   explicit Served(bool withSelection = false, bool ignoreRates = false)
-      : document(Fixture(withSelection)), source(document.pixels) {
+      : document(Fixture(withSelection)), source(document.pixels.begin(), document.pixels.end()) {
     InitDeliveryState(&state, &document, &source, ignoreRates);
     record.planes = kPlanes;
     record.inHiPlane = record.outHiPlane = kPlanes - 1;
@@ -142,7 +142,7 @@ TEST(AdvanceState, ReducesByTheRates) {
               static_cast<uint8_t*>(s.record.outData) + s.record.outRowBytes, 0);
     s.Request(Rect{0, 0, 0, 0});
     ASSERT_EQ(DeliverRequest(&s.state, &s.record), noErr);
-    EXPECT_EQ(s.document.pixels, s.source);
+    EXPECT_EQ(std::vector<uint8_t>(s.document.pixels.begin(), s.document.pixels.end()), s.source);
   }
 }
 
@@ -175,7 +175,8 @@ TEST(AdvanceState, WritesBackThePreviousOutput) {
         const uint8_t expected = written ? uint8_t(200 + (y - 4) * 4 + (x - 6)) : Value(x, y, p);
         EXPECT_EQ(*(s.document.pixel(y, x) + p), expected) << "x " << x << " y " << y << " p " << p;
       }
-  EXPECT_EQ(s.source, Fixture().pixels);
+  const Document fresh = Fixture();
+  EXPECT_EQ(s.source, std::vector<uint8_t>(fresh.pixels.begin(), fresh.pixels.end()));
 
   // The input of a later band still comes from the source.
   s.Request(Rect{4, 6, 5, 7});
@@ -197,7 +198,7 @@ TEST(AdvanceState, WholeRowsAreServedInPlace) {
 
   // Dropped: the rows are the source again.
   DiscardOutput(&s.state);
-  EXPECT_EQ(s.document.pixels, s.source);
+  EXPECT_EQ(std::vector<uint8_t>(s.document.pixels.begin(), s.document.pixels.end()), s.source);
 
   // Committed, then a band over the same rows: that one gets a buffer of its
   // own, so dropping it cannot lose the committed output.

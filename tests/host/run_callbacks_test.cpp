@@ -23,7 +23,7 @@ struct BoundRun {
     document.height = 3;
     document.colorPlanes = 1;
     document.pixels.assign(12, 7);
-    source = document.pixels;
+    source.assign(document.pixels.begin(), document.pixels.end());
     context.options = &options;
     context.result = &result;
     context.record = &record;
