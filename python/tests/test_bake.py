@@ -163,15 +163,25 @@ def test_keyboard_interrupt_cancels_the_bake_and_leaves_nothing_half_done():
     picture = big_picture()
     before = picture.copy()
     timer = threading.Timer(0.1, _thread.interrupt_main)
-    started = time.monotonic()
+    polls_after_interrupt = []
+
+    def cancel():
+        # Polled while the bake runs; counts the polls once Ctrl-C came.
+        if not timer.is_alive():
+            polls_after_interrupt.append(1)
+        return False
+
     timer.start()
     try:
         with pytest.raises(KeyboardInterrupt):
-            orbisfold.bake(picture, type="sphere", resample="bicubic", record="/nonexistent/never.json")
+            orbisfold.bake(picture, type="sphere", resample="bicubic", record="/nonexistent/never.json",
+                           cancel=cancel)
     finally:
         timer.cancel()
-    # The cancel came within the poll interval, not after the whole bake.
-    assert time.monotonic() - started < 1.0
+    # The interrupt ended the bake at its next look (every 20 ms), before
+    # the caller's function was asked again: a bake that went on would have
+    # asked it every 20 ms to its end.
+    assert len(polls_after_interrupt) <= 1
     np.testing.assert_array_equal(picture, before)
     # The module is left in order: the next bake gives what a first one gives.
     small = pattern(30, 40, 3)
