@@ -1,10 +1,11 @@
 // A document's pixel buffer is sized before a decoder fills it; sizing it
 // must not write it, so a huge picture costs no pass of zeros and no
 // memory the decoder has not reached yet.
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 namespace {
 
+#if !defined(_WIN32)
 // Resident memory of this process, in bytes.
 long long ResidentBytes() {
   std::ifstream statm("/proc/self/statm");
@@ -19,9 +21,12 @@ long long ResidentBytes() {
   statm >> pages >> resident;
   return resident * sysconf(_SC_PAGESIZE);
 }
+#endif
 
 TEST(PixelBytes, SizingLeavesTheBytesToTheDecoder) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(_WIN32)
+  GTEST_SKIP() << "reads the resident size from /proc";
+#elif defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer's allocator touches what it hands out";
 #else
   constexpr size_t kSize = size_t(512) << 20;
