@@ -11,7 +11,6 @@
 // The width, height and channels the caller would pass are those the file
 // declares, as the general reader would report them. Where the general
 // reader is built in, a whole file both read must give the same pixels.
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_scratch_file.h"
 #include "fuzz_target.h"
 #include "host/app/png_reader.h"
 
@@ -34,26 +34,9 @@ constexpr size_t kMaxInputSize = 256 * 1024;
 // allocate and inflate more of the same.
 constexpr size_t kMaxFilteredBytes = 4u << 20;
 
-const std::string& TemporaryPath() {
-  static const std::string path = [] {
-    const char* folder = std::getenv("TMPDIR");
-    std::string pattern = std::string(folder && *folder ? folder : "/tmp") +
-                          "/orbisfold-fuzz-png-XXXXXX";
-    const int fd = mkstemp(&pattern[0]);
-    FUZZ_CHECK(fd >= 0);
-    close(fd);
-    std::atexit([] { unlink(TemporaryPath().c_str()); });
-    return pattern;
-  }();
-  return path;
-}
+const std::string& TemporaryPath() { return FuzzScratchPath("png"); }
 
-void WriteFile(const std::vector<uint8_t>& bytes) {
-  FILE* file = std::fopen(TemporaryPath().c_str(), "wb");
-  FUZZ_CHECK(file != nullptr);
-  FUZZ_CHECK(std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
-  FUZZ_CHECK(std::fclose(file) == 0);
-}
+void WriteFile(const std::vector<uint8_t>& bytes) { WriteFuzzScratch(bytes.data(), bytes.size()); }
 
 uint32_t BE32(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);

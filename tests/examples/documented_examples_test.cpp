@@ -211,8 +211,9 @@ bool IsViewLine(const std::string& line) {
 void CheckModelFiles(const std::string& folder, const Example& example) {
   const std::string model = IsViewLine(example.line) ? "" : OptionOf(example.line, "--model");
   const std::string page = IsViewLine(example.line) ? OptionOf(example.line, "-o") : OptionOf(example.line, "--view");
-  if (!model.empty())
+  if (!model.empty()) {
     EXPECT_EQ(ReadText(folder + "/" + model).substr(0, 4), "glTF") << example.where << ": " << example.line;
+  }
   if (!page.empty()) {
     const std::string text = ReadText(folder + "/" + page);
     EXPECT_NE(text.find("id=\"orbisfold-model\""), std::string::npos) << example.where << ": " << example.line;
