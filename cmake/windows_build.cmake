@@ -65,15 +65,42 @@ add_custom_command(
 # orbisfold_windows_module(TARGET): ORBISFOLD.8bf, with its resources, the
 # entry points exported under their plain names, the runtimes linked in,
 # and no time stamp, so the same sources give the same file.
+# NAME and DEF are for the test-only build below.
 function(orbisfold_windows_module target)
+  cmake_parse_arguments(PARSE_ARGV 1 module "" "NAME;DEF" "")
   # ENTRYPOINT is cdecl and already plain; the dialog procedure is stdcall,
   # which the compiler decorates as OrbisfoldProc@16.
   set(def ${PROJECT_SOURCE_DIR}/src/plugin/exports.def)
+  set(name ORBISFOLD)
+  if(module_DEF)
+    set(def ${module_DEF})
+    set(name ${module_NAME})
+  endif()
   target_sources(${target} PRIVATE ${ORBISFOLD_RESOURCE_SCRIPT} ${def})
-  set_target_properties(${target} PROPERTIES OUTPUT_NAME ORBISFOLD SUFFIX .8bf PREFIX "")
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name} SUFFIX .8bf PREFIX "")
   target_link_options(${target} PRIVATE -static -Wl,--no-undefined -Wl,--no-insert-timestamp
                       -Wl,--enable-stdcall-fixup)
   target_link_libraries(${target} PRIVATE version user32 gdi32 kernel32)
+endfunction()
+
+# ORBISFOLD_HOOKED.8bf: a test-only build of the module, never installed.
+# The same core, linked the same way, plus an operator new of its own and
+# two exports under test-only names (tests/e2e_run/hooked_module), through
+# which the Windows suites fail and count the module's allocations. The
+# shipped ORBISFOLD.8bf is built without them.
+function(orbisfold_windows_hooked_module)
+  set(folder ${PROJECT_SOURCE_DIR}/tests/e2e_run/hooked_module)
+  add_library(orbisfold_hooked_module MODULE ${folder}/test_hooks.cpp)
+  target_link_libraries(orbisfold_hooked_module PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,orbisfold_core>"
+                        orbisfold_warnings)
+  orbisfold_windows_module(orbisfold_hooked_module NAME ORBISFOLD_HOOKED DEF ${folder}/test_hooks.def)
+  foreach(suite test_e2e_run test_e2e_spine)
+    if(TARGET ${suite})
+      target_compile_definitions(${suite} PRIVATE
+        ORBISFOLD_HOOKED_MODULE_PATH="$<TARGET_FILE:orbisfold_hooked_module>")
+      add_dependencies(${suite} orbisfold_hooked_module)
+    endif()
+  endforeach()
 endfunction()
 
 # Test files that have no Windows form, each with the reason. The Windows
@@ -103,9 +130,7 @@ set(ORBISFOLD_WINDOWS_SKIPPED_TESTS
   # check the DLL instead.
   tests/e2e_spine/exports_test.cpp
   tests/resources/loaded_module_test.cpp
-  # The stand-in's allocation failure injection and message box driver.
-  tests/plugin/globals_test.cpp
-  tests/plugin/host_handles_test.cpp
+  # The stand-in's message box driver.
   tests/e2e_spine/spine_test.cpp
   # The stand-in's user profile folder and failing file writes;
   # settings_file_win32_test.cpp uses the prefix's real profile.
@@ -115,9 +140,6 @@ set(ORBISFOLD_WINDOWS_SKIPPED_TESTS
   tests/version
   tests/plugin/host_identity_test.cpp
   tests/e2e_run/host_identity_test.cpp
-  # Replaces the process's operator new to fail allocations in the module:
-  # the DLL links its own runtime, which that does not reach.
-  tests/e2e_run/allocation_sweep_test.cpp
   # Limits the address space with setrlimit in a forked child.
   tests/bake/threaded_engine_test.cpp
   # The Linux install tree and Debian package.

@@ -6,6 +6,7 @@
 // blocks are moveable global memory, locked from creation to disposal, so
 // the data pointer in the holder stays valid for the handle's whole life.
 #include "platform/win32.h"
+#include "plugin/global_memory.h"
 #include "plugin/plugin_globals.h"
 
 namespace {
@@ -18,20 +19,20 @@ struct FallbackHolder {
 
 Handle NewFallbackHandle(int32_t size) {
   if (size < 0) return nullptr;
-  HGLOBAL holderMemory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(FallbackHolder));
+  HGLOBAL holderMemory = ModuleGlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(FallbackHolder));
   if (!holderMemory) return nullptr;
   auto* holder = static_cast<FallbackHolder*>(GlobalLock(holderMemory));
   if (!holder) {
-    GlobalFree(holderMemory);
+    ModuleGlobalFree(holderMemory);
     return nullptr;
   }
   // At least one byte: a moveable block of size zero has no address.
-  HGLOBAL dataMemory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size > 0 ? SIZE_T(size) : 1);
+  HGLOBAL dataMemory = ModuleGlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size > 0 ? SIZE_T(size) : 1);
   char* data = dataMemory ? static_cast<char*>(GlobalLock(dataMemory)) : nullptr;
   if (!data) {
-    if (dataMemory) GlobalFree(dataMemory);
+    if (dataMemory) ModuleGlobalFree(dataMemory);
     GlobalUnlock(holderMemory);
-    GlobalFree(holderMemory);
+    ModuleGlobalFree(holderMemory);
     return nullptr;
   }
   holder->data = data;
@@ -45,11 +46,11 @@ void DisposeFallbackHandle(Handle handle) {
   auto* holder = reinterpret_cast<FallbackHolder*>(handle);
   if (holder->dataMemory) {
     GlobalUnlock(holder->dataMemory);
-    GlobalFree(holder->dataMemory);
+    ModuleGlobalFree(holder->dataMemory);
   }
   HGLOBAL holderMemory = holder->holderMemory;
   GlobalUnlock(holderMemory);
-  GlobalFree(holderMemory);
+  ModuleGlobalFree(holderMemory);
 }
 
 }  // namespace

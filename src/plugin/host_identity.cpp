@@ -4,6 +4,7 @@
 
 #include "params/counted_string.h"
 #include "platform/win32.h"
+#include "plugin/global_memory.h"
 #include "plugin/host_api.h"
 
 namespace {
@@ -94,11 +95,11 @@ int16_t ReadHostInfo(HostInfo& info) {
   const DWORD size = GetFileVersionInfoSizeA(path, &handle);
   if (size > DWORD(kMaxVersionBlockSize)) return memFullErr;
   // One zero byte past the block ends any text the raw search reads.
-  HGLOBAL memory = GlobalAlloc(GPTR, size + 1);
+  HGLOBAL memory = ModuleGlobalAlloc(GPTR, size + 1);
   if (memory == nullptr) return memFullErr;
   auto* block = static_cast<uint8_t*>(memory);
   if (size == 0 || !GetFileVersionInfoA(path, handle, size, block)) {
-    GlobalFree(memory);
+    ModuleGlobalFree(memory);
     return noErr;
   }
   block[size] = 0;
@@ -132,7 +133,7 @@ int16_t ReadHostInfo(HostInfo& info) {
   } else {
     info.signature = SignatureFromRawBlock(block, size);
   }
-  GlobalFree(memory);
+  ModuleGlobalFree(memory);
   return noErr;
 }
 

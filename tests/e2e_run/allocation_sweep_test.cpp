@@ -12,6 +12,9 @@
 
 #include "case_names.h"
 #include "run_fixture.h"
+#ifdef _WIN32
+#include "e2e_run/hooked_module/hooked_module.h"
+#endif
 
 namespace {
 
@@ -21,8 +24,13 @@ std::atomic<bool> gArmed{false};
 std::atomic<long> gCount{0};
 std::atomic<long> gFailAt{-1};
 
+// Counts one allocation; true for the one to fail.
+bool Vetoed(std::size_t) {
+  return gArmed.load(std::memory_order_relaxed) && gCount.fetch_add(1) == gFailAt.load();
+}
+
 void* Allocate(std::size_t size) {
-  if (gArmed.load(std::memory_order_relaxed) && gCount.fetch_add(1) == gFailAt.load()) throw std::bad_alloc();
+  if (Vetoed(size)) throw std::bad_alloc();
   void* block = std::malloc(size ? size : 1);
   if (!block) throw std::bad_alloc();
   return block;
@@ -54,6 +62,26 @@ void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 namespace {
 
 using namespace e2e;
+
+#ifdef _WIN32
+// The Windows module links its own runtime, which the operator new above
+// does not reach. Its test-only build (ORBISFOLD_HOOKED.8bf) takes the same
+// veto for its operator new and its global memory, so that host and module
+// allocations are counted in one sequence, as on Linux.
+std::unique_ptr<LoadedModule> LoadSweptModule() {
+  std::string error;
+  std::unique_ptr<LoadedModule> module = LoadedModule::Load(ORBISFOLD_HOOKED_MODULE_PATH, &error);
+  EXPECT_NE(module, nullptr) << error;
+  if (!module) return module;
+  const hooked::Exports exports = hooked::Find();
+  EXPECT_NE(exports.setVeto, nullptr) << "the test-only exports are missing";
+  if (exports.setVeto) exports.setVeto(Vetoed);
+  return module;
+}
+#else
+// The module shares the process's operator new.
+std::unique_ptr<LoadedModule> LoadSweptModule() { return LoadModule(); }
+#endif
 
 struct SweepCase {
   const char* why;
@@ -95,18 +123,18 @@ TEST_P(AllocationSweep, EveryFailedAllocationEndsInMemFullErrOrTheReferenceBytes
   // Each run gets a module of its own: the parameters a module keeps from
   // its last run would hide parameters that were never read.
   Document reference = source;
-  ASSERT_EQ(RunFilter(*LoadModule(), reference, options).result, noErr);
+  ASSERT_EQ(RunFilter(*LoadSweptModule(), reference, options).result, noErr);
   // The played parameters take effect: the reference is no default bake.
   Document defaults = source;
   RunOptions plain = options;
   plain.play.reset();
-  ASSERT_EQ(RunFilter(*LoadModule(), defaults, plain).result, noErr);
+  ASSERT_EQ(RunFilter(*LoadSweptModule(), defaults, plain).result, noErr);
   ASSERT_FALSE(reference.pixels == defaults.pixels);
 
   int failures = 0, successes = 0;
   for (long index = 0;; ++index) {
     Document document = source;
-    std::unique_ptr<LoadedModule> module = LoadModule();
+    std::unique_ptr<LoadedModule> module = LoadSweptModule();
     ASSERT_NE(module, nullptr);
     gCount = 0;
     gFailAt = index;

@@ -1,7 +1,7 @@
 // Creating, finding and failing to get the per-instance globals.
 #include <gtest/gtest.h>
 
-#include "platform/standin.h"
+#include "module_allocation_faults.h"
 #include "plugin/bake_parameters.h"
 #include "plugin_test_support.h"
 
@@ -133,7 +133,7 @@ TEST(EntryPointMemory, AllocationFailureGivesMemFullAndTheNextCallTriesAgain) {
     if (offer == HandleSuiteOffer::Standard) {
       HostFailNextHandleAllocations(1);
     } else {
-      StandinFailNextAllocations(1);
+      FailNextModuleAllocations(1);
     }
     EXPECT_EQ(host.Call(filterSelectorParameters), memFullErr);
     EXPECT_EQ(host.dataWord, 0);
@@ -152,7 +152,7 @@ TEST(EntryPointMemory, ParametersThatCannotBeCreatedGiveMemFullAndAreCreatedOnTh
   TestFilterRecord host(HandleSuiteOffer::None);
   // The globals take a holder and a data block; then both attempts at the
   // parameters (initialisation, then the parameters selector) fail.
-  StandinFailAllocationsAfter(2, 2);
+  FailModuleAllocationsAfter(2, 2);
   EXPECT_EQ(host.Call(filterSelectorParameters), memFullErr);
   EXPECT_NE(host.dataWord, 0) << "the globals are kept";
   EXPECT_EQ(host.record.parameters, nullptr);

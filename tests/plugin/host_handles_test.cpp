@@ -5,7 +5,7 @@
 
 #include "handle_suite_names.h"
 #include "host/loading/module_loader.h"
-#include "platform/standin.h"
+#include "module_allocation_faults.h"
 #include "plugin/plugin_globals.h"
 
 namespace {
@@ -50,13 +50,13 @@ TEST(HostHandleProcsUsable, AcceptsOnlyVersionOneWithSevenProceduresAndTheFourNe
 TEST(HostHandles, UsableSuiteIsUsedForEveryOperation) {
   HandleProcs* suite = HostHandleSuite(HandleSuiteOffer::Standard);
   const int hostBefore = LiveHostHandles();
-  const size_t blocksBefore = StandinLiveGlobalBlocks();
+  const long blocksBefore = ModuleLiveGlobalBlocks();
 
   Handle handle = HostNewHandle(suite, 24);
   ASSERT_NE(handle, nullptr);
   EXPECT_TRUE(HostOwnsHandle(handle));
   EXPECT_EQ(LiveHostHandles(), hostBefore + 1);
-  EXPECT_EQ(StandinLiveGlobalBlocks(), blocksBefore) << "no module-made memory";
+  EXPECT_EQ(ModuleLiveGlobalBlocks(), blocksBefore) << "no module-made memory";
   EXPECT_EQ(HostLockHandle(suite, handle, true), *handle);
   HostUnlockHandle(suite, handle);
   HostDisposeHandle(suite, handle);
@@ -69,12 +69,12 @@ class FallbackHandles : public ::testing::TestWithParam<HandleSuiteOffer> {};
 TEST_P(FallbackHandles, HaveTheHostShapeAreZeroFilledAndAreFreedOnDispose) {
   HandleProcs* suite = HostHandleSuite(GetParam());
   const int hostBefore = LiveHostHandles();
-  const size_t blocksBefore = StandinLiveGlobalBlocks();
+  const long blocksBefore = ModuleLiveGlobalBlocks();
 
   Handle handle = HostNewHandle(suite, 40);
   ASSERT_NE(handle, nullptr);
   EXPECT_EQ(LiveHostHandles(), hostBefore) << "the host's suite must not be called";
-  EXPECT_EQ(StandinLiveGlobalBlocks(), blocksBefore + 2) << "a holder block and a data block";
+  EXPECT_EQ(ModuleLiveGlobalBlocks(), blocksBefore + 2) << "a holder block and a data block";
 
   // handle -> holder, whose first member points at the data block.
   char* data = *handle;
@@ -86,20 +86,20 @@ TEST_P(FallbackHandles, HaveTheHostShapeAreZeroFilledAndAreFreedOnDispose) {
   EXPECT_EQ(*handle, data) << "unlocking leaves the block where it is";
 
   HostDisposeHandle(suite, handle);
-  EXPECT_EQ(StandinLiveGlobalBlocks(), blocksBefore);
+  EXPECT_EQ(ModuleLiveGlobalBlocks(), blocksBefore);
   HostDisposeHandle(suite, nullptr);  // ignored
   EXPECT_EQ(HostLockHandle(suite, nullptr, true), nullptr);
 }
 
 TEST_P(FallbackHandles, FailedAllocationOfEitherBlockGivesNullAndLeavesNothingBehind) {
   HandleProcs* suite = HostHandleSuite(GetParam());
-  const size_t blocksBefore = StandinLiveGlobalBlocks();
+  const long blocksBefore = ModuleLiveGlobalBlocks();
   for (int skip : {0, 1}) {  // 0: the holder block fails, 1: the data block
-    StandinFailAllocationsAfter(skip, 1);
+    FailModuleAllocationsAfter(skip, 1);
     EXPECT_EQ(HostNewHandle(suite, 16), nullptr) << "skip " << skip;
-    EXPECT_EQ(StandinLiveGlobalBlocks(), blocksBefore) << "skip " << skip;
+    EXPECT_EQ(ModuleLiveGlobalBlocks(), blocksBefore) << "skip " << skip;
   }
-  StandinFailNextAllocations(0);
+  FailNextModuleAllocations(0);
   EXPECT_EQ(HostNewHandle(suite, -1), nullptr) << "negative size";
 }
 

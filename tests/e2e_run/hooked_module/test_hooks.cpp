@@ -1,0 +1,56 @@
+// A test-only build of the Windows module, ORBISFOLD_HOOKED.8bf, which is
+// never installed or shipped: the whole module as in ORBISFOLD.8bf, plus
+// an operator new of its own and two exports under test-only names.
+//
+// The shipped DLL links its own C++ runtime, so a test program's
+// replacement of operator new does not reach the module's allocations, as
+// it does on Linux where the module shares the process's runtime. This
+// build gives a test that reach: the module's operator new and its global
+// memory blocks both ask the veto the test hands over.
+#include <cstdlib>
+#include <new>
+
+#include "plugin/global_memory.h"
+
+namespace {
+
+void* Allocate(std::size_t size) {
+  if (ModuleAllocationVetoed(size)) throw std::bad_alloc();
+  void* block = std::malloc(size ? size : 1);
+  if (!block) throw std::bad_alloc();
+  return block;
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return Allocate(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return Allocate(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
+
+// The veto for every later allocation of this module (null: none). A
+// module that is unloaded and loaded again starts without one.
+extern "C" void OrbisfoldTestSetAllocationVeto(ModuleAllocationVeto veto) {
+  SetModuleAllocationVeto(veto);
+}
+
+// The module's global memory blocks still alive.
+extern "C" long OrbisfoldTestLiveGlobalBlocks() { return ModuleLiveGlobalBlocks(); }
