@@ -140,8 +140,6 @@ set(ORBISFOLD_WINDOWS_SKIPPED_TESTS
   tests/version
   tests/plugin/host_identity_test.cpp
   tests/e2e_run/host_identity_test.cpp
-  # Limits the address space with setrlimit in a forked child.
-  tests/bake/threaded_engine_test.cpp
   # The Linux install tree and Debian package.
   tests/install
 )

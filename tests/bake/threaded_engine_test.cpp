@@ -2,9 +2,13 @@
 // any number of them (1 to 15) it must give the plain loops' bytes, result,
 // abort polls and progress calls, make every host call on the calling
 // thread, and stop at a cancel exactly where the plain loop stops.
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -12,6 +16,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "bake/engine_threads.h"
 #include "bake/filter_rect.h"
@@ -138,12 +143,64 @@ TEST(ThreadedEngine, ACancelAtEveryPollStopsWhereThePlainLoopStops) {
   }
 }
 
+#ifdef _WIN32
+// Reserves the address space in blocks of 2 MB and more until no such
+// block is left: a thread's stack (the program reserves 2 MB for each)
+// then has no room, while the heap still grows into the smaller holes.
+// Windows has no limit on a process's address space to set, so the space
+// is taken instead, for as long as this lives.
+class AddressSpaceTaken {
+ public:
+  AddressSpaceTaken() {
+    blocks_.reserve(4096);
+    for (size_t size = size_t(1) << 30; size >= (size_t(2) << 20); size /= 2) {
+      while (blocks_.size() < blocks_.capacity()) {
+        void* block = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
+        if (!block) break;
+        blocks_.push_back(block);
+      }
+    }
+  }
+  ~AddressSpaceTaken() {
+    for (void* block : blocks_) VirtualFree(block, 0, MEM_RELEASE);
+  }
+  AddressSpaceTaken(const AddressSpaceTaken&) = delete;
+  AddressSpaceTaken& operator=(const AddressSpaceTaken&) = delete;
+
+ private:
+  std::vector<void*> blocks_;
+};
+
+bool AThreadCanBeCreated() {
+  try {
+    std::thread thread([] {});
+    thread.join();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+#endif
+
 // When no thread can be created (here: no address space left for a
 // thread's stack), the calling thread writes every row itself: the same
-// result, and no exception or crash. Run in a child process, whose limits
-// do not reach the test program.
+// result, and no exception or crash. On Linux run in a child process, whose
+// limits do not reach the test program; on Windows with the address space
+// taken for the length of the bake.
 TEST(ThreadedEngine, WithoutThreadsTheCallingThreadDoesTheWork) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(_WIN32)
+  const Case& c = kCases[0];
+  const Outcome expected = Bake(c, 0, 0);
+  Outcome actual;
+  bool threadsLeft = true;
+  {
+    AddressSpaceTaken taken;
+    threadsLeft = AThreadCanBeCreated();
+    if (!threadsLeft) actual = Bake(c, 15, 0);
+  }
+  ASSERT_FALSE(threadsLeft) << "the address space could not be taken";
+  ExpectSame(expected, actual, "15 threads asked for, none to be had");
+#elif defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a sanitizer's own address space needs no limit";
 #else
   const Case& c = kCases[0];
