@@ -132,9 +132,9 @@ set(ORBISFOLD_WINDOWS_SKIPPED_TESTS
   tests/resources/loaded_module_test.cpp
   # The stand-in's message box driver.
   tests/e2e_spine/spine_test.cpp
-  # The stand-in's user profile folder and failing file writes;
-  # settings_file_win32_test.cpp uses the prefix's real profile.
-  tests/params/settings_file_test.cpp
+  # The stand-in's failing file writes (a disk that fills up midway); the
+  # other settings file suites run on Windows with a scratch UserProfile.
+  tests/params/settings_torn_write_test.cpp
   # Version blocks declared for the test program through the stand-in, the
   # launchers of Debian's python3-distlib and wrestool.
   tests/version

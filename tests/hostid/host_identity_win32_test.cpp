@@ -11,6 +11,7 @@
 #include <string>
 
 #include "e2e_run/run_fixture.h"
+#include "module_allocation_faults.h"
 #include "plugin/host_api.h"
 #include "plugin/host_identity.h"
 
@@ -41,6 +42,25 @@ TEST(WindowsHostIdentity, ReadsTheProgramsOwnVersionResource) {
   }
   EXPECT_EQ(HostIsPremiere(), kPremiere);
   EXPECT_EQ(QueryHostFamily(FourCharCode("PrMr")) != 0, kPremiere);
+  ForgetHostInfo();
+}
+
+// The version block's memory cannot be had: no identity, and none read
+// later either, until the module forgets what it found.
+TEST(WindowsHostIdentity, AnAllocationFailureClearsTheIdentityForGood) {
+  ForgetHostInfo();
+  FailNextModuleAllocations(1);
+  HostInfo info{};
+  EXPECT_EQ(ReadHostInfo(info), memFullErr);
+  EXPECT_EQ(info.signature, 0u);
+  ForgetHostInfo();
+  FailNextModuleAllocations(1);
+  EXPECT_EQ(QueryHostFamily(FourCharCode("PrMr")), 0u);
+  FailNextModuleAllocations(0);
+  EXPECT_EQ(QueryHostFamily(FourCharCode("PrMr")), 0u) << "not read again";
+  EXPECT_FALSE(HostIsPremiere());
+  ForgetHostInfo();
+  EXPECT_EQ(HostIsPremiere(), kPremiere);
   ForgetHostInfo();
 }
 

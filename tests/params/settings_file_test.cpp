@@ -1,72 +1,20 @@
 // The saved settings file: its 16 bytes, where it lives, short and long
-// files, values kept as read, path limits, and writes that fail midway.
+// files, values kept as read, and path limits.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "bake/filter_rect.h"
 #include "params/settings_file.h"
-#include "platform/standin.h"
 #include "plugin/bake_parameters.h"
 #include "reference/chunk_fixture.h"
+#include "settings_fixture.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-using Bytes = std::vector<uint8_t>;
-
-// The example of a saved dialog: subdivision 5, taper 60, sphere, bicubic,
-// wraparound on, template off, entire image on.
-const Bytes kExample = {0x05, 0x00, 0x3C, 0x00, 0x31, 0x44, 0x6F, 0x6D,
-                        0x32, 0x49, 0x6F, 0x6D, 0x01, 0x00, 0x01, 0x00};
-
-// A scratch user profile folder for each test, declared to the stand-in.
-class SettingsFile : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/orbisfold-profile-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    profile_ = pattern;
-    StandinSetUserProfileFolder(profile_.c_str());
-    ProcessSettingsRecord() = SettingsRecord{};
-  }
-  void TearDown() override {
-    StandinFailFileWritesAfter(-1);
-    StandinSetUserProfileFolder(nullptr);
-    fs::remove_all(profile_);
-  }
-
-  fs::path Folder() const { return fs::path(profile_) / "Application Data" / "@Vantro!" / "Orbisfold"; }
-  fs::path File() const { return Folder() / "Params.sav"; }
-
-  void PutFile(const Bytes& bytes) {
-    fs::create_directories(Folder());
-    std::ofstream(File(), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  }
-  Bytes FileBytes() const {
-    std::ifstream in(File(), std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-  }
-  static Bytes RecordBytes(const SettingsRecord& r) {
-    const auto* p = reinterpret_cast<const uint8_t*>(&r);
-    return Bytes(p, p + sizeof r);
-  }
-  static SettingsRecord RecordOf(const Bytes& bytes) {
-    SettingsRecord r{};
-    std::memcpy(&r, bytes.data(), sizeof r);
-    return r;
-  }
-
-  std::string profile_;
-};
 
 TEST_F(SettingsFile, TheExampleIsWrittenAsItsSixteenBytesAndReadBackIntoTheParameters) {
   BakeParameters chosen{};
@@ -184,26 +132,6 @@ TEST_F(SettingsFile, ValuesOutOfRangeReachTheRecordAsReadAndTheBakeClampsThem) {
   EXPECT_NE(bake(nullptr, 1, 100), bake(nullptr, 2, 100));
 }
 
-TEST_F(SettingsFile, AWriteThatFailsMidwayKeepsThePreviousFile) {
-  SettingsRecord record = RecordOf(kExample);
-  ASSERT_EQ(WriteSettingsFile(&record, kSettingsRecordSize), 1);
-  record.subdivide = 12;
-  StandinFailFileWritesAfter(5);  // the disk fills up after five bytes
-  EXPECT_EQ(WriteSettingsFile(&record, kSettingsRecordSize), 0);
-  StandinFailFileWritesAfter(-1);
-  EXPECT_EQ(FileBytes(), kExample);
-  EXPECT_FALSE(fs::exists(Folder() / "Params.tmp")) << "the torn temporary file is removed";
-
-  SettingsRecord read{};
-  EXPECT_EQ(ReadSettingsFile(&read, kSettingsRecordSize), 1);
-  EXPECT_EQ(RecordBytes(read), kExample);
-
-  // A later write that succeeds replaces the file as a whole.
-  EXPECT_EQ(WriteSettingsFile(&record, kSettingsRecordSize), 1);
-  EXPECT_EQ(FileBytes()[0], 12);
-  EXPECT_EQ(FileBytes().size(), 16u);
-}
-
 TEST_F(SettingsFile, AFolderInTheWayOfTheFileFailsTheWriteAndLeavesNothingBehind) {
   fs::create_directories(File());  // a folder where the file should be
   SettingsRecord record = RecordOf(kExample);
@@ -233,7 +161,7 @@ TEST_F(SettingsFile, PathsThatDoNotFitTouchNoFile) {
     // A profile path of the wanted length, made of folders that need not exist.
     std::string profile = profile_ + "/";
     while (profile.size() < c.profileLength) profile += "p";
-    StandinSetUserProfileFolder(profile.c_str());
+    UseProfile(profile);
     SettingsRecord record = RecordOf(kExample);
     EXPECT_EQ(SettingsFolderPath(folder), c.profileLength + appData.size() + folderPart <= 260 &&
                                               c.profileLength + appData.size() + 1 <= 255)
