@@ -125,7 +125,7 @@ set(ORBISFOLD_WINDOWS_SKIPPED_TESTS
   # The stand-in itself, which is not built on Windows.
   tests/platform
   # Fake modules registered with the stand-in's module registry.
-  tests/hostinfo/module_info_test.cpp
+  tests/hostinfo/declared_entry_point_test.cpp
   # nm -D and dlopen; exports_win32_test.cpp and loaded_module_win32_test.cpp
   # check the DLL instead.
   tests/e2e_spine/exports_test.cpp
@@ -135,8 +135,15 @@ set(ORBISFOLD_WINDOWS_SKIPPED_TESTS
   # The stand-in's failing file writes (a disk that fills up midway); the
   # other settings file suites run on Windows with a scratch UserProfile.
   tests/params/settings_torn_write_test.cpp
-  # Version blocks declared for the test program through the stand-in, the
-  # launchers of Debian's python3-distlib and wrestool.
+  # Version blocks declared for the test program through the stand-in
+  # (StandinDeclareProgramVersionBlock): on Windows a program's version
+  # resource is linked in, so tests/hostid builds its suite three times, with
+  # a Premiere VERSIONINFO, another one and none. tests/version also runs the
+  # stand-in's own version calls over damaged PE files (on Windows they are
+  # the system's) and compares with wrestool over Debian's python3-distlib
+  # launchers, which are Linux files and tools. The whole-run suite's
+  # Premiere host and profile folder option also go through the stand-in
+  # (on Windows DeclareProgramVersion and DeclareUserProfileFolder refuse).
   tests/version
   tests/plugin/host_identity_test.cpp
   tests/e2e_run/host_identity_test.cpp

@@ -75,7 +75,9 @@ bool ReadModuleInfo(const std::string& modulePath, PluginProperties* properties,
   // As data only: no entry point, not even the library's own start-up code.
   HMODULE module = LoadLibraryExA(modulePath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   if (!module) {
-    if (error) *error = "cannot load " + modulePath + " (error " + std::to_string(GetLastError()) + ")";
+    if (error) {
+      *error = "cannot load plug-in module " + modulePath + " (error " + std::to_string(GetLastError()) + ")";
+    }
     return false;
   }
   const bool ok = ReadLoadedModuleInfo(module, properties, terminology, error);
