@@ -23,6 +23,43 @@ add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
                       INTERFACE_INCLUDE_DIRECTORIES ${ORBISFOLD_STAGED_INCLUDE})
 
+# orbisfold_windows_command(): orbisfold.exe. The picture library is not
+# built for Windows (OpenImageIO has no MinGW build): the command reads and
+# writes PNG files with its own code over MinGW's zlib (Debian package
+# libz-mingw-w64-dev; no libdeflate there, so its zlib paths are the ones
+# used), and says so for any other format. Files of the command left out
+# of this build, each replaced by a *_win32.cpp form that says the feature
+# is not in the Windows build:
+#   host/app/model_output.cpp, host/app/view_command.cpp: the glTF model
+#   and its 3D check page need TinyGLTF and the page's npm bundle.
+function(orbisfold_windows_command)
+  set(sources ${ORBISFOLD_APP_SOURCES})
+  list(FILTER sources EXCLUDE REGEX "/host/app/(model_output|view_command)\\.cpp$")
+  # A stand-in for the host library's Windows dialog session, until it has one.
+  if(EXISTS ${PROJECT_SOURCE_DIR}/host/dialog/dialog_session_win32.cpp)
+    list(FILTER sources EXCLUDE REGEX "/dialog_session_missing_win32\\.cpp$")
+  endif()
+  if(NOT EXISTS ${ORBISFOLD_STAGED_INCLUDE}/CLI/CLI.hpp)
+    message(FATAL_ERROR "CLI/CLI.hpp not found in /usr/include (Debian package libcli11-dev)")
+  endif()
+  if(NOT TARGET CLI11::CLI11)
+    add_library(CLI11::CLI11 INTERFACE IMPORTED)
+    set_target_properties(CLI11::CLI11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${ORBISFOLD_STAGED_INCLUDE})
+  endif()
+  # The static zlib: the program needs no zlib1.dll beside it.
+  set(ZLIB_USE_STATIC_LIBS ON)
+  find_package(ZLIB REQUIRED)
+  find_package(Threads REQUIRED)
+  add_executable(orbisfold_cli ${sources})
+  set_target_properties(orbisfold_cli PROPERTIES OUTPUT_NAME orbisfold)
+  target_compile_definitions(orbisfold_cli PRIVATE ORBISFOLD_VERSION="${PROJECT_VERSION}"
+                             ORBISFOLD_DEFAULT_MODULE="$<TARGET_FILE_NAME:orbisfold_module>")
+  target_link_libraries(orbisfold_cli PRIVATE orbisfold_host orbisfold_warnings CLI11::CLI11
+                        nlohmann_json::nlohmann_json Threads::Threads ZLIB::ZLIB)
+  target_link_options(orbisfold_cli PRIVATE -Wl,--no-insert-timestamp)
+  add_dependencies(orbisfold_cli orbisfold_module)
+endfunction()
+
 # GoogleTest built from Debian's sources with the cross compiler.
 macro(orbisfold_cross_googletest)
   set(ORBISFOLD_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources for the cross build")
@@ -112,7 +149,9 @@ set(ORBISFOLD_WINDOWS_SKIPPED_TESTS
   # dialog session (host/dialog) is still to come.
   tests/ui
   tests/e2e_dialog
-  # The command is not built for Windows: OpenImageIO has no MinGW build.
+  # The command's suites that make or read pictures through OpenImageIO
+  # (no MinGW build), and the picture library and model the Windows build
+  # of the command leaves out.
   tests/cli
   tests/pictures
   tests/model

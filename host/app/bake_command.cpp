@@ -1,11 +1,8 @@
 #include "host/app/bake_command.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <csignal>
 #include <cmath>
 #include <climits>
 #include <cstdio>
@@ -17,6 +14,7 @@
 #include "host/app/cancel_signal.h"
 #include "host/app/color_option.h"
 #include "host/app/dialog_run.h"
+#include "host/app/file_facts.h"
 #include "host/app/framing.h"
 #include "host/app/image_io.h"
 #include "host/app/input_checks.h"
@@ -64,15 +62,6 @@ std::vector<std::string> KeysOf(const std::map<std::string, uint32_t>& names) {
   return keys;
 }
 
-std::string SignalName(int signal) {
-  switch (signal) {
-    case SIGINT: return "SIGINT";
-    case SIGTERM: return "SIGTERM";
-    case SIGHUP: return "SIGHUP";
-    default: return "signal " + std::to_string(signal);
-  }
-}
-
 void PrintError(const std::string& message) { std::fprintf(stderr, "orbisfold: error: %s\n", message.c_str()); }
 void PrintWarning(const std::string& message) { std::fprintf(stderr, "orbisfold: warning: %s\n", message.c_str()); }
 
@@ -97,18 +86,12 @@ std::string Lower(std::string text) {
   return text;
 }
 
-bool IsFolder(const std::string& path) {
-  struct stat status;
-  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
+bool IsFolder(const std::string& path) { return KindOfPath(path) == PathKind::Folder; }
 
-std::string FileNameOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+std::string FileNameOf(const std::string& path) { return NameOfPath(path); }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
-  if (!folder.empty() && folder.back() == '/') return folder + name;
+  if (!folder.empty() && IsPathSeparator(folder.back())) return folder + name;
   return folder + "/" + name;
 }
 
@@ -333,7 +316,7 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
   // A run ended by a signal exits as shells expect (128 + its number); a
   // cancel inside the run (the host's, the dialog's) is a failed run.
   if (CancelRequested()) {
-    PrintError("cancelled by " + SignalName(CancelSignal()) + ": " + DescribeResult(userCanceledErr) +
+    PrintError("cancelled by " + CancelName() + ": " + DescribeResult(userCanceledErr) +
                "; nothing was written");
     return CancelExitCode();
   }
@@ -382,7 +365,7 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
     return kExitRunFailed;
   }
   if (CancelRequested()) {
-    PrintError("cancelled by " + SignalName(CancelSignal()) + ": " + DescribeResult(userCanceledErr) +
+    PrintError("cancelled by " + CancelName() + ": " + DescribeResult(userCanceledErr) +
                "; nothing was written");
     return CancelExitCode();
   }
@@ -556,7 +539,7 @@ int BakeSingle(const BakeOptions& options) {
     } else {
       extension = ExtensionOfFile(input);
       const size_t dot = input.find_last_of('.');
-      if (extension.empty() && dot != std::string::npos && input.find('/', dot) == std::string::npos)
+      if (extension.empty() && dot != std::string::npos && input.find_first_of(kPathSeparators, dot) == std::string::npos)
         extension = input.substr(dot);
       if (extension.empty()) {
         PrintError("the format of standard output is not known: give --format png (or jpeg, tiff, ...)");

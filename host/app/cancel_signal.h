@@ -4,10 +4,10 @@
 // the child processes of a bake of several pictures; a second one gives up
 // at once, after removing the temporary output file so nothing partial is
 // left behind. A run ended by a signal exits with 128 + its number.
+// On Windows the console's control events stand for the signals
+// (cancel_signal_win32.cpp): Ctrl-C for SIGINT, Ctrl-Break for SIGBREAK,
+// closing the console, logging off or shutting down for SIGTERM.
 #pragma once
-
-#include <signal.h>
-#include <sys/types.h>
 
 #include <string>
 
@@ -19,21 +19,8 @@ bool CancelRequested();
 int CancelSignal();
 // The exit code of a run ended by that signal: 128 + its number.
 int CancelExitCode();
+// What sent it, for messages: "SIGINT", "SIGTERM", ... (on Windows
+// "Ctrl-C", "Ctrl-Break", "the console closing").
+std::string CancelName();
 // The temporary file a second signal must delete; empty: none.
 void SetPendingTemporaryFile(const std::string& path);
-
-// Child processes the signals are passed on to. Block signals (the
-// guard) while a child is started and registered, so none arrives between
-// the two.
-void AddSignalledChild(pid_t child);
-void RemoveSignalledChild(pid_t child);
-class SignalBlock {
- public:
-  SignalBlock();
-  ~SignalBlock();
-  SignalBlock(const SignalBlock&) = delete;
-  SignalBlock& operator=(const SignalBlock&) = delete;
-
- private:
-  sigset_t previous_;
-};

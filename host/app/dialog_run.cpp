@@ -52,6 +52,14 @@ bool SavePreview(const ShownPicture& picture, const std::string& path, bool forc
   return temporary.Commit(force, error);
 }
 
+// Windows shows the module's own dialog to the user; the platform
+// stand-in shows a dialog only to a script.
+#ifdef _WIN32
+constexpr bool kDialogNeedsScript = false;
+#else
+constexpr bool kDialogNeedsScript = true;
+#endif
+
 }  // namespace
 
 bool DialogRun::Prepare(const DialogRunOptions& options, std::string* error) {
@@ -62,7 +70,7 @@ bool DialogRun::Prepare(const DialogRunOptions& options, std::string* error) {
                "from a script here";
       return false;
     }
-    if (options.dialog && !options.noticeShown) {
+    if (options.dialog && !options.noticeShown && kDialogNeedsScript) {
       std::fprintf(stderr,
                    "orbisfold: no dialog can be shown without --dialog-script; the run goes on "
                    "with the parameters as they stand\n");
@@ -88,6 +96,10 @@ bool DialogRun::Prepare(const DialogRunOptions& options, std::string* error) {
   }
   DialogScript script;
   if (!LoadDialogScript(options.script, &script, error)) return false;
+  if (!PlatformDialogDriver()) {
+    *error = "--dialog-script: this build of orbisfold has no driver to play a dialog script";
+    return false;
+  }
   runner_ = std::make_unique<DialogScriptRunner>(std::move(script), PlatformDialogDriver(),
                                                  nullptr, options.snapshot);
   return true;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "host/app/file_facts.h"
 #include "host/app/image_io.h"
 #include "host/app/input_checks.h"
 #include "host/app/picture_library_loader.h"
@@ -29,7 +30,7 @@ const PictureLibrary* Library(const std::string& action, std::string* error) {
 
 bool IsPngName(const std::string& path) {
   const size_t dot = path.find_last_of('.');
-  const size_t slash = path.find_last_of('/');
+  const size_t slash = path.find_last_of(kPathSeparators);
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
   return strcasecmp(path.c_str() + dot + 1, "png") == 0;
 }
@@ -139,6 +140,16 @@ bool ReadPicture(const std::string& path, Document* document, PictureMetadata* m
     return true;
   }
   const std::string action = "cannot read " + Quoted(path);
+  // Without the library (the Windows build has none) a plain PNG file with
+  // text chunks is read here all the same; its text is not carried over.
+  if (fast == FastPngResult::Read && !LoadPictureLibrary(nullptr)) {
+    std::string keywords;
+    for (const std::string& keyword : png.textKeywords) keywords += (keywords.empty() ? "" : ", ") + keyword;
+    warnings->push_back("the text chunks of " + Quoted(path) + " (" + keywords +
+                        ") are not carried to the output: this build has no picture library");
+    DescribePlainPng(&png, document, metadata);
+    return true;
+  }
   const PictureLibrary* library = Library(action, error);
   if (!library) return false;
   if (library->readPicture(path, document, metadata, warnings, error)) return true;

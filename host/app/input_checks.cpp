@@ -1,17 +1,12 @@
 #include "host/app/input_checks.h"
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
+#include "host/app/file_facts.h"
+#include "host/app/input_checks_platform.h"
 
 namespace {
 
@@ -20,12 +15,14 @@ int gMemoryShare = 1;
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
-std::string KindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  if (S_ISFIFO(mode)) return "a pipe (FIFO)";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
+std::string KindOf(PathKind kind) {
+  switch (kind) {
+    case PathKind::Folder: return "a folder";
+    case PathKind::Device: return "a device";
+    case PathKind::Pipe: return "a pipe (FIFO)";
+    case PathKind::Socket: return "a socket";
+    default: return "not a regular file";
+  }
 }
 
 std::string Bytes(uint64_t bytes) {
@@ -39,27 +36,6 @@ std::string Bytes(uint64_t bytes) {
   }
   return text;
 }
-
-// A file read in pieces, as far as it goes.
-class FileReader {
- public:
-  explicit FileReader(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-    struct stat status;
-    if (fd_ >= 0 && fstat(fd_, &status) == 0) size_ = uint64_t(status.st_size);
-  }
-  ~FileReader() {
-    if (fd_ >= 0) close(fd_);
-  }
-  uint64_t size() const { return size_; }
-  bool Read(uint64_t offset, void* buffer, size_t length) const {
-    if (fd_ < 0 || offset > size_ || length > size_ - offset) return false;
-    return pread(fd_, buffer, length, off_t(offset)) == ssize_t(length);
-  }
-
- private:
-  int fd_ = -1;
-  uint64_t size_ = 0;
-};
 
 uint32_t BE32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
@@ -213,27 +189,21 @@ Evidence TiffEvidence(const FileReader& file) {
   return evidence;
 }
 
-uint64_t CgroupLimit() {
-  std::ifstream file("/sys/fs/cgroup/memory.max");
-  std::string text;
-  if (!(file >> text) || text == "max") return UINT64_MAX;
-  return std::strtoull(text.c_str(), nullptr, 10);
-}
-
 }  // namespace
 
 bool CheckRegularFile(const std::string& path, const std::string& what, std::string* error) {
-  struct stat status;
-  if (stat(path.c_str(), &status) != 0) {
-    *error = "cannot read " + what + " " + Quoted(path) + ": " + std::strerror(errno);
+  std::string why;
+  const PathKind kind = KindOfPath(path, &why);
+  if (kind == PathKind::Missing) {
+    *error = "cannot read " + what + " " + Quoted(path) + ": " + why;
     return false;
   }
-  if (S_ISDIR(status.st_mode)) {
+  if (kind == PathKind::Folder) {
     *error = Quoted(path) + " is a folder, not a picture";
     return false;
   }
-  if (!S_ISREG(status.st_mode)) {
-    *error = "cannot read " + what + " " + Quoted(path) + ": it is " + KindOf(status.st_mode) +
+  if (kind != PathKind::File) {
+    *error = "cannot read " + what + " " + Quoted(path) + ": it is " + KindOf(kind) +
              "; give a regular file";
     return false;
   }
@@ -258,19 +228,6 @@ bool CheckPngClaim(const std::string& path, std::string* error) {
   // Sides the filter cannot take are refused later with their own message.
   if (width == 0 || height == 0 || width > 32767 || height > 32767) return true;
   return CheckDecodedSize(path, "png", width, height, channels, error);
-}
-
-uint64_t UsableMemoryBytes() {
-  uint64_t usable = UINT64_MAX;
-  const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
-  if (pages > 0 && pageSize > 0) usable = uint64_t(pages) * uint64_t(pageSize);
-  for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
-    struct rlimit limit;
-    if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && uint64_t(limit.rlim_cur) < usable)
-      usable = uint64_t(limit.rlim_cur);
-  }
-  const uint64_t group = CgroupLimit();
-  return group < usable ? group : usable;
 }
 
 bool CheckDecodedSize(const std::string& path, const std::string& formatName, int64_t width,

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/app/file_facts.h"
 #include "host/app/image_io.h"
 #include "host/app/output_file.h"
 #include "host/app/run_parameters.h"
@@ -21,7 +22,7 @@ void PrintError(const std::string& message) { std::fprintf(stderr, "orbisfold: e
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 std::string FileNameOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
+  const size_t slash = path.find_last_of(kPathSeparators);
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

@@ -1,7 +1,6 @@
 #include "host/app/module_path.h"
 
-#include <sys/stat.h>
-
+#include "host/app/file_facts.h"
 #include "host/app/parallel_runs.h"
 
 #ifndef ORBISFOLD_DEFAULT_MODULE
@@ -10,16 +9,13 @@
 
 namespace {
 
-bool IsFile(const std::string& path) {
-  struct stat status;
-  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
+bool IsFile(const std::string& path) { return KindOfPath(path) == PathKind::File; }
 
 }  // namespace
 
 std::string DefaultModulePath() {
   const std::string self = OwnExecutablePath();
-  const size_t slash = self.find_last_of('/');
+  const size_t slash = self.find_last_of(kPathSeparators);
   const std::string folder = slash == std::string::npos ? "." : self.substr(0, slash);
   const std::string beside = folder + "/" + ORBISFOLD_DEFAULT_MODULE;
   if (IsFile(beside)) return beside;

@@ -1,8 +1,10 @@
 #include "host/app/name_pattern.h"
 
+#include "host/app/file_facts.h"
+
 bool ExpandNamePattern(const std::string& pattern, const std::string& input, size_t index, std::string* name,
                        std::string* error) {
-  const size_t slash = input.find_last_of('/');
+  const size_t slash = input.find_last_of(kPathSeparators);
   const std::string file = slash == std::string::npos ? input : input.substr(slash + 1);
   const size_t dot = file.find_last_of('.');
   const bool hasExtension = dot != std::string::npos && dot > 0;
@@ -35,7 +37,7 @@ bool ExpandNamePattern(const std::string& pattern, const std::string& input, siz
     }
     i = close;
   }
-  if (out.empty() || out.find('/') != std::string::npos || out == "." || out == "..") {
+  if (out.empty() || out.find_first_of(kPathSeparators) != std::string::npos || out == "." || out == "..") {
     *error = "--name '" + pattern + "' gives '" + out + "' for '" + input +
              "'; a name in the output folder is needed, without a '/'";
     return false;

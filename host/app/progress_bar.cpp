@@ -2,14 +2,14 @@
 
 #include <cstdio>
 
-#include <unistd.h>
+#include "host/app/terminal.h"
 
 namespace {
 constexpr int kBarWidth = 30;
 }
 
 ProgressBar::ProgressBar(std::string label, bool enabled)
-    : label_(std::move(label)), active_(enabled && isatty(STDERR_FILENO) == 1) {}
+    : label_(std::move(label)), active_(enabled && ErrorStreamIsTerminal()) {}
 
 ProgressBar::~ProgressBar() { Clear(); }
 
@@ -32,7 +32,7 @@ void ProgressBar::Update(int32_t done, int32_t total) {
 
 void ProgressBar::Clear() {
   if (!drawn_) return;
-  std::fprintf(stderr, "\r\033[K");
+  ClearErrorLine(int(label_.size()) + kBarWidth + 10);
   std::fflush(stderr);
   drawn_ = false;
   lastPermille_ = -1;

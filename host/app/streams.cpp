@@ -1,8 +1,5 @@
 #include "host/app/streams.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -13,12 +10,9 @@
 #include <map>
 #include <vector>
 
-namespace {
+#include "host/app/streams_platform.h"
 
-std::string TemporaryFolderBase() {
-  const char* base = std::getenv("TMPDIR");
-  return base && *base ? base : "/tmp";
-}
+namespace {
 
 bool WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -49,19 +43,20 @@ StreamFile::~StreamFile() {
 bool StreamFile::ReadStandardInput(int64_t limit, std::string* error) {
   // A private folder, so that nobody else can put a file at the name the
   // data's extension gives.
-  std::string folder = TemporaryFolderBase() + "/orbisfold-stdin-XXXXXX";
-  if (!mkdtemp(folder.data())) {
-    *error = "cannot keep standard input in a temporary file: " + std::string(std::strerror(errno));
+  std::string folder, why;
+  if (!MakePrivateFolder(TemporaryFolderBase() + "/orbisfold-stdin-", &folder, &why)) {
+    *error = "cannot keep standard input in a temporary file: " + why;
     return false;
   }
   folder_ = folder;
   const std::string unnamed = folder_ + "/input";
-  const int fd = open(unnamed.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  const int fd = CreatePrivateFile(unnamed);
   if (fd < 0) {
     *error = "cannot keep standard input in a temporary file: " + std::string(std::strerror(errno));
     return false;
   }
   path_ = unnamed;
+  UseBinaryMode(STDIN_FILENO);
   std::string head;
   std::vector<char> buffer(1 << 20);
   int64_t total = 0;
@@ -107,9 +102,9 @@ bool StreamFile::ReadStandardInput(int64_t limit, std::string* error) {
 }
 
 bool StreamFile::ReserveOutput(const std::string& extension, std::string* error) {
-  std::string folder = TemporaryFolderBase() + "/orbisfold-stdout-XXXXXX";
-  if (!mkdtemp(folder.data())) {
-    *error = "cannot make a temporary file for standard output: " + std::string(std::strerror(errno));
+  std::string folder, why;
+  if (!MakePrivateFolder(TemporaryFolderBase() + "/orbisfold-stdout-", &folder, &why)) {
+    *error = "cannot make a temporary file for standard output: " + why;
     return false;
   }
   folder_ = folder;
@@ -118,12 +113,13 @@ bool StreamFile::ReserveOutput(const std::string& extension, std::string* error)
 }
 
 bool StreamFile::CopyToStandardOutput(std::string* error) const {
-  const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenForReading(path_);
   if (fd < 0) {
     *error = "cannot read the result for standard output: " + std::string(std::strerror(errno));
     return false;
   }
   std::fflush(stdout);
+  UseBinaryMode(STDOUT_FILENO);
   std::vector<char> buffer(1 << 20);
   bool ok = true;
   for (;;) {

@@ -1,10 +1,6 @@
 #include "host/app/target_checks.h"
 
-#include <sys/stat.h>
-
-#include <climits>
-#include <cstdlib>
-
+#include "host/app/file_facts.h"
 #include "host/app/output_file.h"
 
 namespace {
@@ -13,22 +9,18 @@ std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 // The folder's real path and the name in it, for names not yet created.
 std::string CanonicalName(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  char buffer[PATH_MAX];
-  if (realpath(folder.c_str(), buffer) == nullptr) return path;
-  return std::string(buffer) + "/" + name;
+  const std::string folder = RealFolderPath(FolderOfPath(path));
+  if (folder.empty()) return ComparablePath(path);
+  return ComparablePath(folder + "/" + NameOfPath(path));
 }
 
 }  // namespace
 
 bool SameFile(const std::string& a, const std::string& b) {
   if (a.empty() || b.empty()) return false;
-  struct stat first, second;
-  const bool firstExists = stat(a.c_str(), &first) == 0;
-  const bool secondExists = stat(b.c_str(), &second) == 0;
-  if (firstExists && secondExists) return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  const bool firstExists = KindOfPath(a) != PathKind::Missing;
+  const bool secondExists = KindOfPath(b) != PathKind::Missing;
+  if (firstExists && secondExists) return IsSameExistingFile(a, b);
   if (firstExists != secondExists) return false;
   return CanonicalName(a) == CanonicalName(b);
 }

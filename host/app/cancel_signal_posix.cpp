@@ -1,4 +1,5 @@
 #include "host/app/cancel_signal.h"
+#include "host/app/signalled_children_posix.h"
 
 #include <csignal>
 #include <cstring>
@@ -42,6 +43,15 @@ void InstallCancelHandler() {
 bool CancelRequested() { return gCount > 0; }
 int CancelSignal() { return gFirstSignal; }
 int CancelExitCode() { return 128 + (gFirstSignal != 0 ? int(gFirstSignal) : SIGINT); }
+
+std::string CancelName() {
+  switch (gFirstSignal) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    default: return "signal " + std::to_string(int(gFirstSignal));
+  }
+}
 
 void SetPendingTemporaryFile(const std::string& path) {
   gPendingSet = 0;

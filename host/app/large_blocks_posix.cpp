@@ -5,6 +5,8 @@
 // thousand, which is a noticeable share of a whole run. Small blocks are
 // plain malloc. Every block is released with free. Sanitizer builds keep
 // their own allocator, which checks every new against its delete.
+// Windows builds keep the system's heap: its large pages need a privilege
+// that users do not have.
 #if !defined(__SANITIZE_ADDRESS__)
 
 #include <sys/mman.h>

@@ -1,0 +1,26 @@
+// The system's part of safe output (output_file.cpp): making the temporary
+// file, giving it its final name, and cleaning up after processes that
+// died. One form per platform: output_file_posix.cpp, output_file_win32.cpp.
+#pragma once
+
+#include <string>
+
+// The number that names this process in its temporary files.
+long OwnProcessNumber();
+
+// Makes a new, empty file named `stem` + a unique part + `extension`;
+// never opens an existing one. False and the system's reason otherwise.
+bool CreateUniqueFile(const std::string& stem, const std::string& extension, std::string* path,
+                      std::string* why);
+
+void RemoveFile(const std::string& path);
+
+enum class MoveResult { Moved, Exists, Failed };
+// Gives `from` the name `to`: replacing an existing file atomically when
+// `replace`, else leaving an existing one alone (Exists). `from` is gone
+// once the result is Moved.
+MoveResult MoveIntoPlace(const std::string& from, const std::string& to, bool replace, std::string* why);
+
+// Temporary files in `folder` whose owner is gone and that are older than
+// kStaleTemporarySeconds, by name.
+void RemoveStaleFilesIn(const std::string& folder, const std::string& prefix, long ageSeconds);

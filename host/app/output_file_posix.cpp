@@ -1,0 +1,88 @@
+#include "host/app/output_file_platform.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+mode_t CurrentUmask() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
+}  // namespace
+
+long OwnProcessNumber() { return long(getpid()); }
+
+bool CreateUniqueFile(const std::string& stem, const std::string& extension, std::string* path,
+                      std::string* why) {
+  const std::string pattern = stem + "XXXXXX" + extension;
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back(0);
+  const int fd = mkstemps(buffer.data(), int(extension.size()));
+  if (fd < 0) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  // mkstemp makes the file private; a finished picture gets the usual
+  // permissions.
+  fchmod(fd, 0666 & ~CurrentUmask());
+  close(fd);
+  *path = buffer.data();
+  return true;
+}
+
+void RemoveFile(const std::string& path) { unlink(path.c_str()); }
+
+MoveResult MoveIntoPlace(const std::string& from, const std::string& to, bool replace, std::string* why) {
+  if (replace) {
+    if (rename(from.c_str(), to.c_str()) != 0) {
+      *why = std::strerror(errno);
+      return MoveResult::Failed;
+    }
+    return MoveResult::Moved;
+  }
+  // A hard link never replaces an existing name, so a file that appeared
+  // while we worked is kept.
+  if (link(from.c_str(), to.c_str()) == 0) {
+    unlink(from.c_str());
+    return MoveResult::Moved;
+  }
+  if (errno == EEXIST) return MoveResult::Exists;
+  // File systems without hard links: check, then rename.
+  struct stat status;
+  if (stat(to.c_str(), &status) == 0) return MoveResult::Exists;
+  if (rename(from.c_str(), to.c_str()) != 0) {
+    *why = std::strerror(errno);
+    return MoveResult::Failed;
+  }
+  return MoveResult::Moved;
+}
+
+void RemoveStaleFilesIn(const std::string& folder, const std::string& prefix, long ageSeconds) {
+  DIR* entries = opendir(folder.c_str());
+  if (!entries) return;
+  const time_t now = time(nullptr);
+  while (const dirent* entry = readdir(entries)) {
+    const std::string name = entry->d_name;
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const long owner = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+    if (owner <= 0 || kill(pid_t(owner), 0) == 0 || errno != ESRCH) continue;
+    const std::string path = folder + "/" + name;
+    struct stat status;
+    if (lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+    if (now - status.st_mtime < ageSeconds) continue;
+    unlink(path.c_str());
+  }
+  closedir(entries);
+}

@@ -1,0 +1,95 @@
+#include "host/app/parallel_runs.h"
+
+#include <signal.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <map>
+#include <thread>
+
+#include "host/app/signalled_children_posix.h"
+
+extern char** environ;
+
+std::string OwnExecutablePath() {
+  char buffer[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length <= 0) return {};
+  return std::string(buffer, size_t(length));
+}
+
+namespace {
+
+pid_t Spawn(const std::string& self, const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(self.c_str()));
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  // The child starts with no signal blocked (ours are, while it is started
+  // and registered for the signals to be passed on).
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  pid_t pid = -1;
+  const SignalBlock block;
+  const int failed = posix_spawn(&pid, self.c_str(), nullptr, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  if (failed != 0) return -1;
+  AddSignalledChild(pid);
+  return pid;
+}
+
+int ExitCodeOf(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return 1;
+}
+
+}  // namespace
+
+int RunInChildren(const std::string& self, const std::vector<std::vector<std::string>>& runs,
+                  int jobs, const std::function<bool()>& stop,
+                  const std::function<void(size_t index, int exitCode)>& finished) {
+  if (jobs < 1) jobs = 1;
+  std::map<pid_t, size_t> running;
+  size_t next = 0;
+  int failures = 0;
+  while (next < runs.size() || !running.empty()) {
+    while (next < runs.size() && stop()) {
+      ++failures;
+      finished(next++, -1);
+    }
+    while (next < runs.size() && int(running.size()) < jobs) {
+      const pid_t pid = Spawn(self, runs[next]);
+      if (pid < 0) {
+        ++failures;
+        finished(next, 127);
+      } else {
+        running[pid] = next;
+      }
+      ++next;
+    }
+    if (running.empty()) continue;
+    int status = 0;
+    const pid_t pid = waitpid(-1, &status, 0);
+    if (pid < 0) {
+      if (errno == EINTR) continue;  // Ctrl-C: the children cancel themselves
+      break;
+    }
+    auto found = running.find(pid);
+    if (found == running.end()) continue;
+    RemoveSignalledChild(pid);
+    const int code = ExitCodeOf(status);
+    if (code != 0) ++failures;
+    finished(found->second, code);
+    running.erase(found);
+  }
+  return failures;
+}

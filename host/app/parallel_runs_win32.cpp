@@ -1,0 +1,143 @@
+// Parallel bakes on Windows: one child process per picture, started with
+// CreateProcessA from a command line quoted as the C runtime splits it.
+// The children share the console and its process group, so Ctrl-C and
+// Ctrl-Break reach them from the console (cancel_signal_win32.cpp), and
+// they are held in a job object that ends them when the parent ends, as
+// when it gives up on a second Ctrl-C.
+#include "host/app/parallel_runs.h"
+
+#include <windows.h>
+
+#include <csignal>
+#include <vector>
+
+namespace {
+
+// One argument as the C runtime's command-line splitting reads it back:
+// quoted when it holds spaces or quotes (or is empty), backslashes before
+// a quote doubled.
+std::string QuotedArgument(const std::string& argument) {
+  if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) return argument;
+  std::string quoted = "\"";
+  size_t backslashes = 0;
+  for (char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == '"') quoted.append(backslashes * 2 + 1, '\\');
+    else quoted.append(backslashes, '\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(backslashes * 2, '\\');
+  quoted += '"';
+  return quoted;
+}
+
+// The job object that holds the children: ended with the parent.
+HANDLE ChildJob() {
+  static const HANDLE job = [] {
+    HANDLE created = CreateJobObjectA(nullptr, nullptr);
+    if (created) {
+      JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+      limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+      SetInformationJobObject(created, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    }
+    return created;
+  }();
+  return job;
+}
+
+void InheritStandardHandle(DWORD which) {
+  const HANDLE handle = GetStdHandle(which);
+  if (handle && handle != INVALID_HANDLE_VALUE) SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+}
+
+HANDLE Spawn(const std::string& self, const std::vector<std::string>& arguments) {
+  std::string line = QuotedArgument(self);
+  for (const std::string& argument : arguments) line += " " + QuotedArgument(argument);
+  std::vector<char> writable(line.begin(), line.end());
+  writable.push_back(0);
+  InheritStandardHandle(STD_INPUT_HANDLE);
+  InheritStandardHandle(STD_OUTPUT_HANDLE);
+  InheritStandardHandle(STD_ERROR_HANDLE);
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION process = {};
+  // Suspended until it is in the job, so nothing of it runs outside.
+  if (!CreateProcessA(self.c_str(), writable.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                      nullptr, &startup, &process))
+    return nullptr;
+  if (const HANDLE job = ChildJob()) AssignProcessToJobObject(job, process.hProcess);  // best effort
+  ResumeThread(process.hThread);
+  CloseHandle(process.hThread);
+  return process.hProcess;
+}
+
+// A child's exit status as the POSIX build reports it: its own code, and a
+// crash (an exception status) as a run ended by SIGSEGV.
+int ExitCodeOf(HANDLE process) {
+  DWORD code = 1;
+  if (!GetExitCodeProcess(process, &code)) return 1;
+  if (code <= 255) return int(code);
+  return 128 + SIGSEGV;
+}
+
+}  // namespace
+
+std::string OwnExecutablePath() {
+  std::vector<char> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD length = GetModuleFileNameA(nullptr, buffer.data(), DWORD(buffer.size()));
+    if (length == 0) return {};
+    if (length < buffer.size()) return std::string(buffer.data(), length);
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+int RunInChildren(const std::string& self, const std::vector<std::vector<std::string>>& runs,
+                  int jobs, const std::function<bool()>& stop,
+                  const std::function<void(size_t index, int exitCode)>& finished) {
+  // A wait takes at most MAXIMUM_WAIT_OBJECTS (64) processes.
+  if (jobs < 1) jobs = 1;
+  if (jobs > MAXIMUM_WAIT_OBJECTS) jobs = MAXIMUM_WAIT_OBJECTS;
+  std::vector<HANDLE> running;
+  std::vector<size_t> indices;
+  size_t next = 0;
+  int failures = 0;
+  while (next < runs.size() || !running.empty()) {
+    while (next < runs.size() && stop()) {
+      ++failures;
+      finished(next++, -1);
+    }
+    while (next < runs.size() && int(running.size()) < jobs) {
+      const HANDLE process = Spawn(self, runs[next]);
+      if (!process) {
+        ++failures;
+        finished(next, 127);
+      } else {
+        running.push_back(process);
+        indices.push_back(next);
+      }
+      ++next;
+    }
+    if (running.empty()) continue;
+    // A short wait, so that a cancel stops further starts promptly.
+    const DWORD woken = WaitForMultipleObjects(DWORD(running.size()), running.data(), FALSE, 100);
+    if (woken == WAIT_TIMEOUT) continue;
+    if (woken >= WAIT_OBJECT_0 + running.size()) break;
+    const size_t slot = woken - WAIT_OBJECT_0;
+    const int code = ExitCodeOf(running[slot]);
+    CloseHandle(running[slot]);
+    if (code != 0) ++failures;
+    finished(indices[slot], code);
+    running.erase(running.begin() + long(slot));
+    indices.erase(indices.begin() + long(slot));
+  }
+  return failures;
+}

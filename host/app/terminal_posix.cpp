@@ -1,0 +1,9 @@
+#include "host/app/terminal.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+bool ErrorStreamIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+void ClearErrorLine(int) { std::fprintf(stderr, "\r\033[K"); }
