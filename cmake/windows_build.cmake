@@ -57,6 +57,8 @@ function(orbisfold_windows_command)
   target_link_libraries(orbisfold_cli PRIVATE orbisfold_host orbisfold_warnings CLI11::CLI11
                         nlohmann_json::nlohmann_json Threads::Threads ZLIB::ZLIB)
   target_link_options(orbisfold_cli PRIVATE -Wl,--no-insert-timestamp)
+  # SSE2 for the PNG code's vector loops, as the module has it.
+  target_link_libraries(orbisfold_cli PRIVATE orbisfold_exact_fp)
   add_dependencies(orbisfold_cli orbisfold_module)
 endfunction()
 

@@ -15,6 +15,19 @@ HANDLE OpenForQuestions(const std::string& path) {
                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
+// CON, NUL, COM1, ... (with any extension): names of devices in every
+// folder. Asked only when such a path cannot be opened (the console of a
+// program that has none).
+bool IsDeviceName(const std::string& name) {
+  std::string stem = name.substr(0, name.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+  for (char& c : stem) c = char(std::toupper(static_cast<unsigned char>(c)));
+  for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
+    if (stem == device) return true;
+  return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
+         stem[3] >= '1' && stem[3] <= '9';
+}
+
 }  // namespace
 
 std::string FolderOfPath(const std::string& path) {
@@ -38,10 +51,15 @@ PathKind KindOfPath(const std::string& path, std::string* why) {
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return PathKind::Folder;
   // Devices (NUL, CON, COM1, and on older systems "nul.png" as well) and
   // pipes are told by the handle's type, not by the name.
-  const HANDLE handle = OpenForQuestions(path);
+  HANDLE handle = OpenForQuestions(path);
+  // Some devices (the console, CON) open only for reading or writing.
+  if (handle == INVALID_HANDLE_VALUE && attributes != INVALID_FILE_ATTRIBUTES)
+    handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         0, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
-    if (attributes != INVALID_FILE_ATTRIBUTES) return PathKind::File;  // exists, held open by another program
+    if (attributes != INVALID_FILE_ATTRIBUTES)  // a device, or a file held open by another program
+      return IsDeviceName(NameOfPath(path)) ? PathKind::Device : PathKind::File;
     if (why) *why = SystemErrorText(code);
     return PathKind::Missing;
   }

@@ -25,6 +25,9 @@ int Main(int argc, char** argv) {
   CLI::App app{"orbisfold: bakes a front-view picture of a cylinder, cone or sphere into the "
                "unwrapped texture of that shape"};
   app.set_version_flag("--version", "orbisfold " ORBISFOLD_VERSION);
+  // Arguments that start with '/' are paths, also on Windows (where the
+  // argument library would otherwise read them as options).
+  app.allow_windows_style_options(false);
   app.require_subcommand(1);
   BakeOptions bake;
   CLI::App* bakeCommand = AddBakeCommand(app, &bake);

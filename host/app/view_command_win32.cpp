@@ -27,7 +27,8 @@ void AddViewCommand(CLI::App& app) {
   view->add_flag("--force", options->force, "Replace an existing page");
   view->footer("The Windows build of orbisfold has no 3D check page: run 'orbisfold view' with the Linux build.\n"
                "Exit codes: 1 not available here, 2 wrong command line.");
-  view->callback([] {
+  // The options live as long as the callback that holds them.
+  view->callback([options] {
     std::fprintf(stderr, "orbisfold: error: 'view' (the 3D check page) is not part of the Windows build "
                          "of orbisfold; run it with the Linux build\n");
     throw CLI::RuntimeError(1);
