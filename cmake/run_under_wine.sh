@@ -24,6 +24,9 @@ if [ ! -f "$WINEPREFIX/.orbisfold-ready" ]; then
       wineserver -w </dev/null >/dev/null 2>&1
       wineserver -p </dev/null >/dev/null 2>&1
       wine cmd /c exit </dev/null >/dev/null 2>&1
+      # Windows nobody manages: with no window manager on the virtual
+      # display, hiding a managed window waits 2 s for one.
+      wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
       touch "$WINEPREFIX/.orbisfold-ready"
     fi
   ) 9>"$WINEPREFIX.lock"

@@ -150,7 +150,6 @@ set(ORBISFOLD_WINDOWS_SKIPPED_TESTS
   # dialog scripts played through the stand-in's dialog driver; a Windows
   # dialog session (host/dialog) is still to come.
   tests/ui
-  tests/e2e_dialog
   # The command's suites that make or read pictures through OpenImageIO
   # (no MinGW build), and the picture library and model the Windows build
   # of the command leaves out.

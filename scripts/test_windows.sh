@@ -66,6 +66,9 @@ wineboot -i </dev/null >/dev/null 2>&1
 wineserver -w </dev/null >/dev/null 2>&1
 wineserver -p </dev/null >/dev/null 2>&1
 wine cmd /c exit </dev/null >/dev/null 2>&1
+# Windows nobody manages: with no window manager on the virtual display,
+# hiding a managed window (every dialog and message box) waits 2 s for one.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
 touch "$prefix/.orbisfold-ready"
 
 run_suites() {

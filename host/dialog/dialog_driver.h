@@ -22,3 +22,11 @@ class DialogDriver {
   // Saves the dialog as it looks as a PNG picture.
   virtual bool SavePicture(HWND dialog, const std::string& path, std::string* error) = 0;
 };
+
+// The window with the keyboard focus in the thread that runs `dialog`
+// (on Windows a driver plays the user from another thread, where
+// GetFocus would answer for that thread), or null.
+HWND DialogFocus(HWND dialog);
+// The colour of a pixel of the dialog's client area as it is drawn now,
+// as 0xRRGGBB.
+DWORD DialogPixel(HWND dialog, int x, int y);

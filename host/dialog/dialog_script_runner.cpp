@@ -79,6 +79,8 @@ void DialogScriptRunner::Fail(const DialogStep* step, const std::string& reason)
   error_ = script_.name + (step ? ":" + std::to_string(step->line) : "") + ": " + reason;
 }
 
+void DialogScriptRunner::Abort(const std::string& reason) { Fail(nullptr, reason); }
+
 bool DialogScriptRunner::Step(HWND dialog) {
   dialogShown_ = true;
   if (failed()) return false;
@@ -133,7 +135,7 @@ bool DialogScriptRunner::Run(HWND dialog, const DialogStep& step) {
         return false;
       }
       driver_->Click(dialog, step.item);
-      if (GetFocus() == GetDlgItem(dialog, step.item)) {
+      if (DialogFocus(dialog) == GetDlgItem(dialog, step.item)) {
         SendDlgItemMessageA(dialog, step.item, EM_SETSEL, 0, -1);
         if (step.text.empty()) {
           driver_->PressKey(dialog, DialogKey::Delete);
@@ -196,7 +198,7 @@ bool DialogScriptRunner::Expect(HWND dialog, const DialogStep& step) {
       return false;
     }
     case DialogExpectation::Focus: {
-      HWND focus = GetFocus();
+      HWND focus = DialogFocus(dialog);
       const int focused = focus ? GetDlgCtrlID(focus) : 0;
       if (focus != nullptr && focus == GetDlgItem(dialog, step.item)) return true;
       Fail(&step, "expected the focus on " + item + ", it is " +

@@ -38,6 +38,11 @@ class DialogScriptRunner {
   // and the final picture is saved.
   void OnClosing(HWND dialog);
 
+  // The platform could not play the script (a dialog that does not answer,
+  // say): the run counts as failed with this reason, unless a line failed
+  // first.
+  void Abort(const std::string& reason);
+
   // Checks the `expect param` lines left for after the run against the
   // parameters the run ended with (what the module recorded).
   bool CheckAfterRun(const DialogParamReader& recorded);

@@ -8,6 +8,9 @@
 // The driver that plays the user on this platform.
 DialogDriver* PlatformDialogDriver();
 
+// Where a session cannot play its script (no dialog answers in time),
+// the runner is aborted with the reason and the dialog is cancelled; a
+// session never waits for ever.
 class DialogSession {
  public:
   explicit DialogSession(DialogScriptRunner* runner);
@@ -15,6 +18,11 @@ class DialogSession {
   DialogSession(const DialogSession&) = delete;
   DialogSession& operator=(const DialogSession&) = delete;
 
+  // On Windows: the thread that plays the user, and the hooks that tell it
+  // what the module opens (dialog_session_win32.cpp); unused elsewhere.
+  class Watcher;
+
  private:
   DialogScriptRunner* runner_;
+  Watcher* watcher_ = nullptr;
 };

@@ -48,6 +48,10 @@ int Alert(void* context, HWND, LPCSTR text, LPCSTR, UINT) {
 
 }  // namespace
 
+HWND DialogFocus(HWND) { return GetFocus(); }
+
+DWORD DialogPixel(HWND dialog, int x, int y) { return StandinDialogPixel(dialog, x, y); }
+
 DialogDriver* PlatformDialogDriver() {
   static StandinDriver driver;
   return &driver;

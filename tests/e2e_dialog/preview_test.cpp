@@ -2,16 +2,34 @@
 // preview scale, baked by the same engine, drawn centred and framed in the
 // preview area; a preview that cannot be set up is switched off.
 #include "e2e_dialog/dialog_fixture.h"
-#include "platform/standin.h"
+#include "resources/dialog_template.h"
 
 namespace e2e {
 namespace {
 
-// The preview area, item 5 (3, 3, 240 x 240 dialog units), in client
-// pixels with base units of 6 x 13.
-constexpr int kAreaLeft = 5, kAreaTop = 5, kAreaRight = 365, kAreaBottom = 395;
 constexpr DWORD kBlack = 0x000000;
-constexpr DWORD kFace = 0xD4D0C8;
+
+// The dialog's background: the stand-in's face colour, or the system's.
+DWORD FaceColour() {
+#ifdef _WIN32
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  return (DWORD(GetRValue(face)) << 16) | (DWORD(GetGValue(face)) << 8) | GetBValue(face);
+#else
+  return 0xD4D0C8;
+#endif
+}
+
+// The preview area, item 5 (3, 3, 240 x 240 dialog units), in client
+// pixels: with the stand-in's base units of 6 x 13, (5, 5) - (365, 395).
+RECT PreviewArea(HWND dialog) {
+  RECT rect = {};
+  GetWindowRect(GetDlgItem(dialog, kDProxyItem), &rect);
+  POINT topLeft{rect.left, rect.top};
+  POINT bottomRight{rect.right, rect.bottom};
+  ScreenToClient(dialog, &topLeft);
+  ScreenToClient(dialog, &bottomRight);
+  return RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
 
 // Every `factor`-th pixel of every `factor`-th row: what a host delivers
 // at that input rate.
@@ -38,15 +56,16 @@ class FrameReader : public WatchingDriver {
  public:
   explicit FrameReader(int w, int h) { framing.width = w, framing.height = h; }
   void PressKey(HWND d, DialogKey key) override {
-    const int left = (kAreaLeft + kAreaRight - framing.width) / 2;
-    const int top = (kAreaTop + kAreaBottom - framing.height) / 2;
-    framing.corner = StandinDialogPixel(d, left - 2, top - 2);
-    framing.gap = StandinDialogPixel(d, left - 1, top - 1);
-    framing.outside = StandinDialogPixel(d, left - 3, top - 3);
-    framing.rightFrame = StandinDialogPixel(d, left + framing.width + 1, top);
-    framing.rightGap = StandinDialogPixel(d, left + framing.width, top);
-    framing.belowFrame = StandinDialogPixel(d, left, top + framing.height + 1);
-    framing.firstPixel = StandinDialogPixel(d, left, top);
+    const RECT area = PreviewArea(d);
+    const int left = (area.left + area.right - framing.width) / 2;
+    const int top = (area.top + area.bottom - framing.height) / 2;
+    framing.corner = DialogPixel(d, left - 2, top - 2);
+    framing.gap = DialogPixel(d, left - 1, top - 1);
+    framing.outside = DialogPixel(d, left - 3, top - 3);
+    framing.rightFrame = DialogPixel(d, left + framing.width + 1, top);
+    framing.rightGap = DialogPixel(d, left + framing.width, top);
+    framing.belowFrame = DialogPixel(d, left, top + framing.height + 1);
+    framing.firstPixel = DialogPixel(d, left, top);
     WatchingDriver::PressKey(d, key);
   }
   Framing framing;
@@ -157,9 +176,9 @@ TEST_F(DialogPreview, IsCentredInTheAreaWithAFrameTwoPixelsOutside) {
     EXPECT_EQ(reader.framing.corner, kBlack);
     EXPECT_EQ(reader.framing.rightFrame, kBlack);
     EXPECT_EQ(reader.framing.belowFrame, kBlack);
-    EXPECT_EQ(reader.framing.gap, kFace);
-    EXPECT_EQ(reader.framing.rightGap, kFace);
-    EXPECT_EQ(reader.framing.outside, kFace);
+    EXPECT_EQ(reader.framing.gap, FaceColour());
+    EXPECT_EQ(reader.framing.rightGap, FaceColour());
+    EXPECT_EQ(reader.framing.outside, FaceColour());
     const auto& rgb = outcome.result.preview.rgb;
     ASSERT_GE(rgb.size(), 3u);
     EXPECT_EQ(reader.framing.firstPixel, (DWORD(rgb[0]) << 16) | (DWORD(rgb[1]) << 8) | rgb[2]);

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/standin.h"
+#include "e2e_dialog/user_profile.h"
 
 namespace {
 
@@ -18,15 +18,22 @@ class PrivateProfile : public ::testing::Environment {
               ("orbisfold-dialog-profile-" + std::to_string(getpid()));
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
-    StandinSetUserProfileFolder(folder_.c_str());
+    previous_ = Expanded("%UserProfile%");
+    e2e::UseUserProfileFolder(folder_.string());
   }
   void TearDown() override {
-    StandinSetUserProfileFolder(nullptr);
+    e2e::UseUserProfileFolder(previous_);
     std::filesystem::remove_all(folder_);
   }
 
  private:
+  static std::string Expanded(const char* text) {
+    char expanded[512] = {};
+    ExpandEnvironmentStringsA(text, expanded, sizeof expanded);
+    return expanded;
+  }
   std::filesystem::path folder_;
+  std::string previous_;
 };
 
 [[maybe_unused]] ::testing::Environment* const kPrivateProfile =

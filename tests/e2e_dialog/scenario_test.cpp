@@ -230,6 +230,10 @@ TEST_F(DialogScenario, AFailingLineCancelsTheDialogAndNamesItsLine) {
 }
 
 TEST_F(DialogScenario, WithoutAScriptNoDialogIsShownAndTheRunGoesOn) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows shows the real dialog whether or not a script plays it; only the "
+                  "stand-in has no display without a script";
+#endif
   RunOptions options;
   options.askParameters = true;
   options.playInfo = plugInDialogDisplay;
