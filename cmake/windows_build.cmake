@@ -142,6 +142,11 @@ function(orbisfold_windows_hooked_module)
   endforeach()
 endfunction()
 
+# Suites that show dialogs or message boxes on the display: one at a time,
+# since a window of another program would take the focus from a dialog
+# while a script plays it.
+set(ORBISFOLD_WINDOWS_DISPLAY_SUITES e2e_dialog e2e_spine ui)
+
 # Test files that have no Windows form, each with the reason. The Windows
 # forms of the others are files named *_win32_test.cpp beside them (left
 # out of other builds).

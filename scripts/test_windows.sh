@@ -54,9 +54,15 @@ export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="msco
 stop_wine() { wineserver -k >/dev/null 2>&1 || true; }
 trap stop_wine EXIT
 
-echo "== windows build"
-cmake --preset windows
-cmake --build --preset windows --parallel "$(build_jobs)"
+if [ "${ORBISFOLD_WINDOWS_ON_DISPLAY:-0}" != 1 ]; then
+  echo "== windows build"
+  cmake --preset windows
+  cmake --build --preset windows --parallel "$(build_jobs)"
+  # wine's desktop is made by its first program and draws on the display
+  # that program sees: the prefix is started, and every suite runs, under
+  # one virtual display (the dialogs and message boxes need it).
+  ORBISFOLD_WINDOWS_ON_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
 
 # wine's services first, then a persistent server: a server started
 # earlier makes every later start wait for its timeout.
@@ -72,7 +78,7 @@ wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev
 touch "$prefix/.orbisfold-ready"
 
 run_suites() {
-  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset windows -j "$(build_jobs)" "$@"
+  ctest --preset windows -j "$(build_jobs)" "$@"
 }
 
 echo "== windows suites under wine"
