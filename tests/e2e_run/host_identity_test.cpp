@@ -5,10 +5,12 @@
 // it untouched under every personality.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
 
+#include "premiere_case.h"
 #include "run_fixture.h"
 
 namespace {
@@ -26,16 +28,9 @@ std::vector<uint8_t> ReversedPixel(const Document& d, size_t i, int16_t colour) 
 std::vector<uint8_t> PixelOf(const Document& d, size_t i) { return ReversedPixel(d, i, 0); }
 
 TEST(PremiereHost, TakesTheContinuePathAndCopiesWithReversedColourPlanes) {
-  Params params;
-  params.prim = kSphere;
-  params.subdivide = 2;
-  params.interpolation = kBicubic;
+  const Params params = PremiereCaseParams();
   for (bool transparency : {false, true}) {
-    Document source = Picture(83, 57, 3, transparency);
-    // A selection touching every border: its bounds are the picture, and
-    // the unselected pixels inside are restored by copies.
-    source.selection.resize(size_t(source.width) * size_t(source.height));
-    for (size_t i = 0; i < source.selection.size(); ++i) source.selection[i] = i % 3 ? 255 : 0;
+    const Document source = PremiereCaseSource(transparency);
 
     Document full = source;
     const RunResult plain = Bake(full, params, HostPersonality::Full);
@@ -61,6 +56,13 @@ TEST(PremiereHost, TakesTheContinuePathAndCopiesWithReversedColourPlanes) {
       }
     }
     EXPECT_GT(reversed, source.selection.size() / 4);
+    // The same bytes on every platform (the Windows suite checks them with
+    // test hosts that carry a real version resource).
+    if (std::getenv("ORBISFOLD_PRINT_DIGESTS")) {
+      std::printf("    {0x%016llxull, 0x%016llxull},\n", PixelsDigest(full), PixelsDigest(premiere));
+    }
+    EXPECT_EQ(PixelsDigest(full), kPremiereCaseDigests[transparency][0]);
+    EXPECT_EQ(PixelsDigest(premiere), kPremiereCaseDigests[transparency][1]);
 
     // The next load of the module under another host is no Premiere.
     Document again = source;

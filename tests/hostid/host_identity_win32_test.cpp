@@ -8,8 +8,11 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "e2e_run/premiere_case.h"
 #include "e2e_run/run_fixture.h"
 #include "module_allocation_faults.h"
 #include "plugin/host_api.h"
@@ -80,6 +83,44 @@ TEST(WindowsHostIdentity, TheModuleKeepsAPremiereHostOffTheSelfDrivenPath) {
   } else {
     EXPECT_GT(run.advanceStateCalls, 0);
   }
+}
+
+// The whole run under each test host gives the bytes the Linux host gives
+// for the same host: a Premiere host's copies (the pixels outside the
+// selection) with their colour planes reversed, any other host's as they
+// were; both pinned by digest in e2e_run/premiere_case.h.
+TEST(WindowsHostIdentity, APremiereHostGetsTheSameBytesAsOnLinux) {
+  using namespace e2e;
+  for (bool transparency : {false, true}) {
+    SCOPED_TRACE(transparency ? "with transparency" : "without transparency");
+    Document document = PremiereCaseSource(transparency);
+    ASSERT_EQ(Bake(document, PremiereCaseParams(), HostPersonality::Full).result, noErr);
+    EXPECT_EQ(PixelsDigest(document), kPremiereCaseDigests[transparency][kPremiere ? 1 : 0]);
+  }
+}
+
+// No host's run writes the settings file when the dialog is not shown:
+// the dialog is asked for here and cannot open, and the profile the module
+// would write to (a scratch UserProfile) stays empty.
+TEST(WindowsHostIdentity, ARunWithoutTheDialogWritesNoSettings) {
+  using namespace e2e;
+  namespace fs = std::filesystem;
+  char saved[MAX_PATH] = {};
+  const DWORD length = GetEnvironmentVariableA("UserProfile", saved, sizeof saved);
+  const fs::path profile = fs::temp_directory_path() /
+      ("orbisfold-hostid-profile-" + std::to_string(GetCurrentProcessId()));
+  fs::remove_all(profile);
+  ASSERT_TRUE(fs::create_directory(profile));
+  SetEnvironmentVariableA("UserProfile", profile.string().c_str());
+  for (HostPersonality host : {HostPersonality::Full, HostPersonality::Basic, HostPersonality::Gimp}) {
+    Document document = Picture(40, 30);
+    RunOptions options;
+    options.askParameters = true;
+    EXPECT_EQ(Bake(document, Params{}, host, options).result, noErr) << int(host);
+    EXPECT_TRUE(fs::is_empty(profile)) << int(host);
+  }
+  SetEnvironmentVariableA("UserProfile", length > 0 && length < sizeof saved ? saved : nullptr);
+  fs::remove_all(profile);
 }
 
 }  // namespace
