@@ -188,7 +188,9 @@ set(ORBISFOLD_WINDOWS_SKIPPED_TESTS
   # the system's) and compares with wrestool over Debian's python3-distlib
   # launchers, which are Linux files and tools. The whole-run suite's
   # Premiere host and profile folder option also go through the stand-in
-  # (on Windows DeclareProgramVersion and DeclareUserProfileFolder refuse).
+  # (on Windows DeclareProgramVersion and DeclareUserProfileFolder refuse);
+  # tests/hostid runs both of its cases with the test hosts, against the
+  # same pinned digests.
   tests/version
   tests/plugin/host_identity_test.cpp
   tests/e2e_run/host_identity_test.cpp
