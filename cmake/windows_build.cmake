@@ -151,9 +151,11 @@ set(ORBISFOLD_WINDOWS_DISPLAY_SUITES e2e_dialog e2e_spine ui)
 # forms of the others are files named *_win32_test.cpp beside them (left
 # out of other builds).
 set(ORBISFOLD_WINDOWS_SKIPPED_TESTS
-  # Dialogs of the module's template registered with the stand-in, and
-  # dialog scripts played through the stand-in's dialog driver; a Windows
-  # dialog session (host/dialog) is still to come.
+  # The stand-in's dialog manager itself (base units, tab order, focus and
+  # click order, its modal loop), and the field helpers driven through the
+  # stand-in's hooks (message box driver, beep count, host windows of a
+  # given screen rectangle). The module's dialog code runs on real Win32
+  # dialogs in tests/e2e_dialog (scenario, preview, settings).
   tests/ui
   # The command's suites that make or read pictures through OpenImageIO
   # (no MinGW build), and the picture library and model the Windows build
@@ -175,7 +177,9 @@ set(ORBISFOLD_WINDOWS_SKIPPED_TESTS
   # check the DLL instead.
   tests/e2e_spine/exports_test.cpp
   tests/resources/loaded_module_test.cpp
-  # The stand-in's message box driver.
+  # The stand-in's message box driver; spine_win32_test.cpp is the Windows
+  # form of its message box cases (the real MessageBoxA, answered by a
+  # dialog session, and the global blocks of ORBISFOLD_HOOKED.8bf).
   tests/e2e_spine/spine_test.cpp
   # The stand-in's failing file writes (a disk that fills up midway); the
   # other settings file suites run on Windows with a scratch UserProfile.

@@ -51,6 +51,8 @@ class DialogScriptRunner {
   // "NAME:LINE: what went wrong", or empty.
   const std::string& error() const { return error_; }
   int alertsShown() const { return alertsShown_; }
+  // The text of the last message box shown, or empty.
+  const std::string& lastAlert() const { return lastAlert_; }
   bool dialogShown() const { return dialogShown_; }
 
  private:
