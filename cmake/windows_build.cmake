@@ -252,3 +252,16 @@ END
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "${variant}/")
   endforeach()
 endfunction()
+
+# orbisfold_windows_command_tests(): Ctrl-C of orbisfold.exe under wine,
+# sent by a POSIX shell as a terminal sends it (tests/e2e_command).
+function(orbisfold_windows_command_tests)
+  if(NOT TARGET orbisfold_cli OR NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    return()
+  endif()
+  add_test(NAME CommandUnderWine.CtrlCCancelsAndLeavesNothing
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/e2e_command/cancel_under_wine.sh
+                   ${CMAKE_BINARY_DIR}/command_cancel $<TARGET_FILE:orbisfold_cli>
+                   ${CMAKE_CROSSCOMPILING_EMULATOR})
+  set_tests_properties(CommandUnderWine.CtrlCCancelsAndLeavesNothing PROPERTIES TIMEOUT 120)
+endfunction()
