@@ -720,8 +720,8 @@ CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
       "  orbisfold bake samples/cup.png -o cup_fit.png --type cone --taper 50 --template --background '#FF00FF'\n"
       "  orbisfold bake samples/ball.png -o ball_texture.png --type sphere --record ball.json\n"
       "  orbisfold bake samples/ball.png -o ball_again.png --play ball.json --resample bicubic\n"
-      "Exit codes: 0 success, 1 the run failed (nothing is written), 2 bad command line,\n"
-      "  128 + the signal's number when SIGINT (130), SIGTERM (143) or SIGHUP (129) ended it.");
+      "Exit codes: 0 success, 1 the run failed (nothing is written), 2 bad command line,\n" +
+      std::string(kCancelExitCodes) + ".");
   return bake;
 }
 

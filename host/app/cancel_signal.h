@@ -19,6 +19,8 @@ bool CancelRequested();
 int CancelSignal();
 // The exit code of a run ended by that signal: 128 + its number.
 int CancelExitCode();
+// The exit codes of cancelled runs, for the help text.
+extern const char kCancelExitCodes[];
 // What sent it, for messages: "SIGINT", "SIGTERM", ... (on Windows
 // "Ctrl-C", "Ctrl-Break", "the console closing").
 std::string CancelName();

@@ -44,6 +44,9 @@ bool CancelRequested() { return gCount > 0; }
 int CancelSignal() { return gFirstSignal; }
 int CancelExitCode() { return 128 + (gFirstSignal != 0 ? int(gFirstSignal) : SIGINT); }
 
+const char kCancelExitCodes[] =
+    "  128 + the signal's number when SIGINT (130), SIGTERM (143) or SIGHUP (129) ended it";
+
 std::string CancelName() {
   switch (gFirstSignal) {
     case SIGINT: return "SIGINT";

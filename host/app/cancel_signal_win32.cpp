@@ -78,6 +78,9 @@ int CancelExitCode() {
   return 128 + (signal != 0 ? signal : SIGINT);
 }
 
+const char kCancelExitCodes[] =
+    "  130 after Ctrl-C, 149 after Ctrl-Break, 143 when the console closed (128 + the signal's number)";
+
 std::string CancelName() {
   switch (gFirstSignal.load()) {
     case SIGINT: return "Ctrl-C";

@@ -43,11 +43,12 @@ const std::vector<Digest> kDigests = {
 struct CommandCase {
   std::string name;
   // One or more command lines, run in turn. {samples} is the samples
-  // folder, {out} the case's own empty folder.
+  // folder, {out} the case's own empty folder, {module} the built module.
   std::vector<std::vector<std::string>> runs;
   std::vector<std::string> outputs;  // files of {out} whose contents count
   std::string standardInput;         // a sample fed to the first run; empty: none
   bool keepStandardOutput = false;   // the first run's standard output is {out}/stdout.png
+                                     // (stdout.txt for a text case)
 };
 
 CommandCase Case(std::string name, std::vector<std::vector<std::string>> runs, std::vector<std::string> outputs,
@@ -58,6 +59,13 @@ CommandCase Case(std::string name, std::vector<std::vector<std::string>> runs, s
   c.outputs = std::move(outputs);
   c.standardInput = std::move(standardInput);
   c.keepStandardOutput = !c.standardInput.empty();
+  return c;
+}
+
+// A run whose standard output (text) counts.
+CommandCase TextCase(std::string name, std::vector<std::string> run) {
+  CommandCase c = Case(std::move(name), {std::move(run)}, {"stdout.txt"});
+  c.keepStandardOutput = true;
   return c;
 }
 
@@ -106,6 +114,7 @@ std::vector<CommandCase> Cases() {
        {{"bake", "{samples}/can.png", "-o", "{out}/kept.png"},
         {"bake", "{samples}/cup.png", "-o", "{out}/kept.png", "--type", "sphere"}},
        {"kept.png"}),
+      TextCase("the module's declarations", {"info", "--json", "{module}"}),
       Case("a cancelled bake writes nothing",
        {{"bake", "{samples}/ball.png", "-o", "{out}/cancelled.png", "--cancel-after-polls", "50"}},
        {"cancelled.png"}),
@@ -133,7 +142,8 @@ class Fnv {
 };
 
 std::string Expand(std::string text, const std::string& samples, const std::string& out) {
-  for (const auto& [key, value] : {std::pair<std::string, std::string>{"{samples}", samples}, {"{out}", out}}) {
+  for (const auto& [key, value] : {std::pair<std::string, std::string>{"{samples}", samples},
+                                   {"{out}", out}, {"{module}", ORBISFOLD_MODULE_PATH}}) {
     for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
       text.replace(at, key.size(), value);
   }
@@ -160,7 +170,20 @@ void AddFile(const std::string& path, Fnv* digest, std::string* problem) {
     return;
   }
   std::ifstream in(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (path.size() > 4 && path.compare(path.size() - 4, 4, ".txt") == 0) {
+    // Text on standard output: lines end in CR LF on Windows, and the line
+    // that names the module file names another file on each platform.
+    std::string kept, line;
+    for (char ch : bytes) {
+      if (ch == '\r') continue;
+      line += ch;
+      if (ch != '\n') continue;
+      if (line.find("\"module\"") == std::string::npos) kept += line;
+      line.clear();
+    }
+    bytes = kept + line;
+  }
   digest->Add(bytes.data(), bytes.size());
 }
 
@@ -183,7 +206,7 @@ TEST_P(CommandBytes, OutputsMatchTheirPinnedDigest) {
     run.program = ORBISFOLD_CLI_PATH;
     for (const std::string& argument : c.runs[i]) run.arguments.push_back(Expand(argument, samples, out));
     if (i == 0 && !c.standardInput.empty()) run.standardInput = samples + "/" + c.standardInput;
-    if (i == 0 && c.keepStandardOutput) run.standardOutput = out + "/stdout.png";
+    if (i == 0 && c.keepStandardOutput) run.standardOutput = out + "/" + c.outputs.front();
     run.standardError = out + "/stderr-" + std::to_string(i) + ".txt";
     const int code = RunProgram(run);
     digest.AddNumber(code);
