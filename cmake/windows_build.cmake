@@ -35,10 +35,6 @@ set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
 function(orbisfold_windows_command)
   set(sources ${ORBISFOLD_APP_SOURCES})
   list(FILTER sources EXCLUDE REGEX "/host/app/(model_output|view_command)\\.cpp$")
-  # A stand-in for the host library's Windows dialog session, until it has one.
-  if(EXISTS ${PROJECT_SOURCE_DIR}/host/dialog/dialog_session_win32.cpp)
-    list(FILTER sources EXCLUDE REGEX "/dialog_session_missing_win32\\.cpp$")
-  endif()
   if(NOT EXISTS ${ORBISFOLD_STAGED_INCLUDE}/CLI/CLI.hpp)
     message(FATAL_ERROR "CLI/CLI.hpp not found in /usr/include (Debian package libcli11-dev)")
   endif()
@@ -145,7 +141,7 @@ endfunction()
 # Suites that show dialogs or message boxes on the display: one at a time,
 # since a window of another program would take the focus from a dialog
 # while a script plays it.
-set(ORBISFOLD_WINDOWS_DISPLAY_SUITES e2e_dialog e2e_spine ui)
+set(ORBISFOLD_WINDOWS_DISPLAY_SUITES e2e_dialog e2e_spine ui e2e_command)
 
 # Test files that have no Windows form, each with the reason. The Windows
 # forms of the others are files named *_win32_test.cpp beside them (left

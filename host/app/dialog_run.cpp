@@ -96,10 +96,6 @@ bool DialogRun::Prepare(const DialogRunOptions& options, std::string* error) {
   }
   DialogScript script;
   if (!LoadDialogScript(options.script, &script, error)) return false;
-  if (!PlatformDialogDriver()) {
-    *error = "--dialog-script: this build of orbisfold has no driver to play a dialog script";
-    return false;
-  }
   runner_ = std::make_unique<DialogScriptRunner>(std::move(script), PlatformDialogDriver(),
                                                  nullptr, options.snapshot);
   return true;

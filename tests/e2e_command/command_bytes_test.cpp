@@ -1,8 +1,9 @@
 // The orbisfold command gives the same results on every platform: a table
 // of whole command runs on the samples (bake types, resampling, bands, the
 // hosts, a record played back, standard input to standard output, three
-// pictures at once, and runs that must fail and write nothing), each
-// pinned by a digest of its exit codes and of what it wrote. The Linux
+// pictures at once, a played dialog, the module's declarations, and runs
+// that must fail and write nothing), each pinned by a digest of its exit
+// codes and of what it wrote. The Linux
 // suite and the Windows suite under wine check the same table.
 //
 // A PNG file counts by its decoded pixels, read here with the command's
@@ -43,7 +44,8 @@ const std::vector<Digest> kDigests = {
 struct CommandCase {
   std::string name;
   // One or more command lines, run in turn. {samples} is the samples
-  // folder, {out} the case's own empty folder, {module} the built module.
+  // folder, {out} the case's own empty folder, {module} the built module,
+  // {here} this suite's folder.
   std::vector<std::vector<std::string>> runs;
   std::vector<std::string> outputs;  // files of {out} whose contents count
   std::string standardInput;         // a sample fed to the first run; empty: none
@@ -114,6 +116,10 @@ std::vector<CommandCase> Cases() {
        {{"bake", "{samples}/can.png", "-o", "{out}/kept.png"},
         {"bake", "{samples}/cup.png", "-o", "{out}/kept.png", "--type", "sphere"}},
        {"kept.png"}),
+      Case("grid, the dialog played",
+           {{"bake", "{samples}/grid.png", "-o", "{out}/sphere.png", "--dialog-script",
+             "{here}/sphere_dialog.txt", "--preview-out", "{out}/preview.png"}},
+           {"sphere.png", "preview.png"}),
       TextCase("the module's declarations", {"info", "--json", "{module}"}),
       Case("a cancelled bake writes nothing",
        {{"bake", "{samples}/ball.png", "-o", "{out}/cancelled.png", "--cancel-after-polls", "50"}},
@@ -143,7 +149,8 @@ class Fnv {
 
 std::string Expand(std::string text, const std::string& samples, const std::string& out) {
   for (const auto& [key, value] : {std::pair<std::string, std::string>{"{samples}", samples},
-                                   {"{out}", out}, {"{module}", ORBISFOLD_MODULE_PATH}}) {
+                                   {"{out}", out}, {"{module}", ORBISFOLD_MODULE_PATH},
+                                   {"{here}", ORBISFOLD_SOURCE_DIR "/tests/e2e_command"}}) {
     for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
       text.replace(at, key.size(), value);
   }
