@@ -150,9 +150,11 @@ set(ORBISFOLD_WINDOWS_SKIPPED_TESTS
   # The stand-in's dialog manager itself (base units, tab order, focus and
   # click order, its modal loop), and the field helpers driven through the
   # stand-in's hooks (message box driver, beep count, host windows of a
-  # given screen rectangle). The module's dialog code runs on real Win32
-  # dialogs in tests/e2e_dialog (scenario, preview, settings).
-  tests/ui
+  # given screen rectangle for the dialog's placing);
+  # field_helpers_win32_test.cpp runs the field helpers and alerts on a
+  # real dialog, and tests/e2e_dialog the whole dialog.
+  tests/ui/dialog_manager_test.cpp
+  tests/ui/field_helpers_test.cpp
   # The command's suites that make or read pictures through OpenImageIO
   # (no MinGW build), and the picture library and model the Windows build
   # of the command leaves out.

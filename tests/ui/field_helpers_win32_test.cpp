@@ -1,0 +1,124 @@
+// The dialog's field helpers and alerts on a real Win32 dialog of the
+// module's template: the test's code runs inside the dialog's modal loop,
+// and the real message boxes are answered by a dialog session.
+// field_helpers_test.cpp holds the stand-in's form (with the beep count
+// and the dialog's placing on screens of a given size).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "host/dialog/dialog_session.h"
+#include "resources/dialog_template.h"
+#include "resources/string_table.h"
+#include "ui/dialog_fields.h"
+
+namespace {
+
+constexpr UINT kRunBody = WM_APP + 1;
+
+// Shows the module's dialog template with a procedure of its own and runs
+// `body` once the dialog's loop runs; message boxes are answered with OK
+// and their texts recorded in `runner`.
+class RealDialog {
+ public:
+  RealDialog() : strings_(LoadLibraryA(ORBISFOLD_MODULE_PATH)) {}
+  ~RealDialog() {
+    if (strings_) FreeLibrary(strings_);
+  }
+  HINSTANCE strings() const { return strings_; }
+
+  void Run(std::function<void(HWND)> body) {
+    body_ = std::move(body);
+    current_ = this;
+    const DialogTemplateBytes bytes = ParametersDialogResource();
+    DialogSession session(&runner);
+    const INT_PTR result = DialogBoxIndirectParamA(
+        GetModuleHandleA(nullptr), reinterpret_cast<LPCDLGTEMPLATEA>(bytes.data), nullptr,
+        Procedure, 0);
+    EXPECT_EQ(result, IDCANCEL);
+    current_ = nullptr;
+  }
+
+  DialogScriptRunner runner{DialogScript{"field helpers", {}}, PlatformDialogDriver(), nullptr};
+
+ private:
+  static INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM, LPARAM) {
+    if (message == WM_INITDIALOG) {
+      PostMessageA(dialog, kRunBody, 0, 0);
+      return FALSE;
+    }
+    if (message == kRunBody && current_ != nullptr) {
+      current_->body_(dialog);
+      EndDialog(dialog, IDCANCEL);
+      return TRUE;
+    }
+    return FALSE;
+  }
+
+  static inline RealDialog* current_ = nullptr;
+  HINSTANCE strings_;
+  std::function<void(HWND)> body_;
+};
+
+TEST(FieldHelpersOnWindows, FetchNumberAndTheAlertThatPutsTheFieldRight) {
+  struct Case {
+    const char* text;
+    int32_t lower, upper;
+    int16_t status;
+    int32_t value;
+    const char* corrected;  // null: in range, no alert
+    const char* alert;
+  };
+  const Case cases[] = {
+      {"12", 1, 24, 0, 12, nullptr, nullptr},
+      {" -3 ", -5, 5, 0, -3, nullptr, nullptr},
+      {"", 1, 24, 2, 0, "1", "An integer is required between 1 and 24."},
+      {"30", 1, 24, 1, 30, "24", "An integer is required between 1 and 24."},
+      {"0", 1, 24, 1, 0, "1", "An integer is required between 1 and 24."},
+      {"abc", 0, 100, 2, 0, "100", "An integer is required between 0 and 100."},
+      {"-7", -5, 5, 1, -7, "-5", "An integer is required between -5 and 5."},
+  };
+  RealDialog real;
+  ASSERT_NE(real.strings(), nullptr);
+  int alertsSeen = 0;
+  real.Run([&](HWND dialog) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string("text \"") + c.text + "\"");
+      SetDlgItemTextA(dialog, kDSubdivide, c.text);
+      int32_t value = -99;
+      EXPECT_EQ(FetchNumber(dialog, kDSubdivide, c.lower, c.upper, value), c.status);
+      EXPECT_EQ(value, c.value);
+      if (!c.corrected) continue;
+      SetFocus(GetDlgItem(dialog, kDOK));
+      AlertNumberRange(dialog, kDSubdivide, c.lower, c.upper, value, real.strings(), 1);
+      char text[32];
+      GetDlgItemTextA(dialog, kDSubdivide, text, sizeof text);
+      EXPECT_STREQ(text, c.corrected);
+      EXPECT_EQ(std::to_string(value), c.corrected);
+      ASSERT_EQ(real.runner.alertsShown(), ++alertsSeen);
+      EXPECT_EQ(real.runner.lastAlert(), c.alert);
+      EXPECT_EQ(GetDlgCtrlID(GetFocus()), kDSubdivide);
+    }
+  });
+  EXPECT_EQ(real.runner.error(), "");
+}
+
+TEST(FieldHelpersOnWindows, ShowAlertFillsTheMarkersAndShowsNothingWhenAskedNotTo) {
+  RealDialog real;
+  ASSERT_NE(real.strings(), nullptr);
+  real.Run([&](HWND dialog) {
+    const CountedString one = DecimalText(1), two = DecimalText(-2147483647 - 1);
+    EXPECT_EQ(ShowAlert(real.strings(), dialog, 0, kStringIntegerRange, &one, &two, 0), 0);
+    EXPECT_EQ(real.runner.alertsShown(), 0);
+    EXPECT_EQ(ShowAlert(real.strings(), dialog, 1, kStringIntegerRange, &one, &two, 1), IDOK);
+    ASSERT_EQ(real.runner.alertsShown(), 1);
+    EXPECT_EQ(real.runner.lastAlert(), "An integer is required between 1 and -2147483648.");
+    // A string the table lacks: the box is still shown, empty.
+    EXPECT_EQ(ShowAlert(real.strings(), dialog, 1, 12345, &one, &two, 0), IDOK);
+    ASSERT_EQ(real.runner.alertsShown(), 2);
+    EXPECT_EQ(real.runner.lastAlert(), "");
+  });
+}
+
+}  // namespace
