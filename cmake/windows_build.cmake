@@ -155,14 +155,32 @@ set(ORBISFOLD_WINDOWS_SKIPPED_TESTS
   # real dialog, and tests/e2e_dialog the whole dialog.
   tests/ui/dialog_manager_test.cpp
   tests/ui/field_helpers_test.cpp
-  # The command's suites that make or read pictures through OpenImageIO
-  # (no MinGW build), and the picture library and model the Windows build
-  # of the command leaves out.
-  tests/cli
+  # The command's suites on what the Windows command lacks: the picture
+  # library itself (OpenImageIO has no MinGW build), setrlimit and tmpfs.
+  # Other rows of the command's suites that need them say so by name when
+  # they are skipped (ORBISFOLD_LINUX_ONLY, LinuxOnlyRow).
+  tests/cli/picture_library_test.cpp
+  tests/cli/disk_full_test.cpp
+  tests/cli/thread_limit_test.cpp
+  # The glTF model and its page (bake --model, view) are not in the
+  # Windows command.
+  tests/cli/model_command_test.cpp
+  # Cropping, resizing, turning and widening are done by the picture
+  # library; the Windows command refuses them plainly
+  # (windows_refusals_win32_test.cpp).
+  tests/cli/framing_test.cpp
+  # The picture library and the command's readers in one process.
   tests/pictures
+  # The glTF model (TinyGLTF), not in the Windows command.
   tests/model
+  # The documented examples run through a POSIX shell (pipes, redirects,
+  # cat, mkdir), half of them on formats, framing or models the Windows
+  # command leaves to Linux, and their closeness to the true textures is
+  # measured with the picture library's resizing. The examples' PNG bakes
+  # give pinned bytes on both platforms in tests/e2e_command.
   tests/examples
-  # The command's standard input and output, through a POSIX shell.
+  # The command's standard input and output, through POSIX shell pipelines;
+  # tests/e2e_command runs standard input to output under wine.
   tests/streams
   # MPFR has no MinGW build; the bake digests check the same bytes.
   tests/maths
@@ -199,6 +217,73 @@ set(ORBISFOLD_WINDOWS_SKIPPED_TESTS
   # The Linux install tree and Debian package.
   tests/install
 )
+
+# Without the command there is nothing for its suites to run.
+if(NOT ORBISFOLD_BUILD_APP)
+  list(APPEND ORBISFOLD_WINDOWS_SKIPPED_TESTS tests/cli)
+endif()
+
+# Under wine every run of the command starts a Windows process, so its
+# whole suite takes minutes on two cores: the default is a smoke table with
+# a case of every behaviour (PNG bakes and their bytes, options, bad and
+# damaged input, output safety, batch names and parallel runs, bands,
+# action files and dialog scripts, hostinfo, module trust, special files,
+# cancel, the Linux-only refusals); ORBISFOLD_WINDOWS_FULL=ON (set by
+# scripts/test_windows.sh from the variable of that name) runs all of it.
+option(ORBISFOLD_WINDOWS_FULL "Run every case of the command's suites under wine" OFF)
+set(ORBISFOLD_WINDOWS_CLI_SMOKE
+  ModesTest.ChannelLayoutSurvivesTheBake
+  EngineIdentityTest.CommandBakeMatchesTheEngineByteForByte
+  ActionFileTest.NamedParametersMatchTheDedicatedOptions
+  ThreadsOptionTest.ZeroOrWordsAreRefused
+  BadInputTest.UnusableInputsAreRefusedClearly
+  Hostile/HostileInputTest.RefusedBeforeDecoding/0_*
+  PngPathsTest.DamagedDataIsRefused
+  PngPathsTest.WrittenFileReadsBackExactlyAndKeepsItsChannels
+  OutputSafetyTest.*
+  BatchNamesTest.NamePatternNamesEachResultAndItsExtensionPicksTheFormat
+  ParallelTest.BatchResultsMatchSingleRuns
+  BandsTest.ASmallBudgetWritesTheSameFileAsTheDefault
+  ActionFileTest.RecordedRunPlaysBackToTheSameBytesAndParameters
+  DialogScriptCli.BadScriptsAreRefusedWithTheirLineBeforeTheModuleIsLoaded
+  DialogScriptCli.TheScriptSetsTheParametersAndThePicturesAreSaved
+  HostInfoCommand.ShowsSignaturesFamiliesAndTheRawSearch
+  ModuleTrustTest.InfoRunsNoneOfTheModulesCode
+  ModuleTrustTest.ABareNameIsTheFileInTheCurrentFolder
+  Files/SpecialFileTest.RefusedAtOnce/0_*
+  Files/SpecialFileTest.RefusedAtOnce/1_*
+  Files/SpecialFileTest.RefusedAtOnce/7_*
+  Signals/SignalTest.*
+  StaleTemporaryTest.*
+  WindowsRefusalsTest.*
+)
+if(NOT ORBISFOLD_WINDOWS_FULL)
+  list(JOIN ORBISFOLD_WINDOWS_CLI_SMOKE ":" smoke)
+  set(ORBISFOLD_TEST_DISCOVERY_cli TEST_FILTER "${smoke}")
+endif()
+
+# orbisfold_windows_cli_tests(): what the command's suites need on Windows:
+# zlib for their own PNG files, the helper that sends console control
+# events, and a DLL whose start-up code leaves a mark.
+function(orbisfold_windows_cli_tests)
+  if(NOT TARGET test_cli)
+    return()
+  endif()
+  find_package(ZLIB REQUIRED)
+  add_executable(send_console_event ${PROJECT_SOURCE_DIR}/tests/cli/helpers/send_console_event_win32.cpp)
+  target_link_options(send_console_event PRIVATE -static)
+  add_library(start_up_mark MODULE ${PROJECT_SOURCE_DIR}/tests/cli/helpers/start_up_mark_win32.cpp)
+  set_target_properties(start_up_mark PROPERTIES PREFIX "" SUFFIX .8bf)
+  target_link_options(start_up_mark PRIVATE -static)
+  target_link_libraries(test_cli PRIVATE ZLIB::ZLIB psapi)
+  target_compile_definitions(test_cli PRIVATE
+    ORBISFOLD_SEND_CONSOLE_EVENT_PATH="$<TARGET_FILE:send_console_event>"
+    ORBISFOLD_START_UP_MARK_MODULE="$<TARGET_FILE:start_up_mark>")
+  add_dependencies(test_cli send_console_event start_up_mark)
+  # The suite's own code needs no optimisation and no debug information
+  # (it only starts the command and compares files): built in half the time.
+  target_compile_options(test_cli PRIVATE -O0 -g0)
+endfunction()
 
 # orbisfold_windows_test_hosts(): the host identification suite built again
 # as two programs with version resources, one named as the Premiere row and

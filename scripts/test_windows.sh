@@ -8,8 +8,10 @@
 # Windows suites are skipped with a message.
 #
 #   scripts/test_windows.sh          build and run the suites once
-#   ORBISFOLD_WINDOWS_FULL=1 ...     also run the whole suite three more
-#                                    times, to catch crashes that come and go
+#   ORBISFOLD_WINDOWS_FULL=1 ...     every case of the command's suites
+#                                    (otherwise a smoke table of them), and
+#                                    the whole suite three more times, to
+#                                    catch crashes that come and go
 #   ORBISFOLD_SKIP_WINDOWS=1 ...     do nothing (scripts/test.sh honours it too)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -56,7 +58,9 @@ trap stop_wine EXIT
 
 if [ "${ORBISFOLD_WINDOWS_ON_DISPLAY:-0}" != 1 ]; then
   echo "== windows build"
-  cmake --preset windows
+  full=OFF
+  [ "${ORBISFOLD_WINDOWS_FULL:-0}" = 1 ] && full=ON
+  cmake --preset windows -DORBISFOLD_WINDOWS_FULL=$full
   cmake --build --preset windows --parallel "$(build_jobs)"
   # wine's desktop is made by its first program and draws on the display
   # that program sees: the prefix is started, and every suite runs, under

@@ -1,7 +1,5 @@
 // Several pictures into a folder: --name patterns (whose extension picks
 // the format), result lines in the order of the inputs, and --verbose.
-#include <sys/stat.h>
-
 #include <string>
 #include <vector>
 
@@ -11,7 +9,7 @@ namespace {
 
 class BatchNamesTest : public CliTest {
  protected:
-  void MakeFolder(const std::string& name) { ASSERT_EQ(mkdir(Path(name).c_str(), 0755), 0); }
+  void MakeFolder(const std::string& name) { ::MakeFolder(Path(name)); }
 };
 
 TEST_F(BatchNamesTest, NamePatternNamesEachResultAndItsExtensionPicksTheFormat) {
@@ -20,12 +18,15 @@ TEST_F(BatchNamesTest, NamePatternNamesEachResultAndItsExtensionPicksTheFormat) 
   ASSERT_EQ(Run({"bake", "can.png", "-o", "can_single.png", "--type", "sphere"}).exitCode, 0);
   ASSERT_EQ(Run({"bake", "jar.png", "-o", "jar_single.png", "--type", "sphere"}).exitCode, 0);
   MakeFolder("out");
+  // Where the picture library is, the pattern's extension gives TIFF files.
+  const std::string extension = HavePictureLibrary() ? ".tif" : ".png";
   const CliResult result = Run({"bake", "can.png", "jar.png", "-o", "out", "--type", "sphere", "--name",
-                                "{index}_{stem}_texture.tif"});
+                                "{index}_{stem}_texture" + extension});
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(FolderEntries(Path("out")), (std::vector<std::string>{"1_can_texture.tif", "2_jar_texture.tif"}));
-  EXPECT_EQ(ReadPicture(Path("out/1_can_texture.tif")).pixels, ReadPicture(Path("can_single.png")).pixels);
-  EXPECT_EQ(ReadPicture(Path("out/2_jar_texture.tif")).pixels, ReadPicture(Path("jar_single.png")).pixels);
+  EXPECT_EQ(FolderEntries(Path("out")),
+            (std::vector<std::string>{"1_can_texture" + extension, "2_jar_texture" + extension}));
+  EXPECT_EQ(ReadPicture(Path("out/1_can_texture" + extension)).pixels, ReadPicture(Path("can_single.png")).pixels);
+  EXPECT_EQ(ReadPicture(Path("out/2_jar_texture" + extension)).pixels, ReadPicture(Path("jar_single.png")).pixels);
   // {ext} keeps each input's format; one picture into a folder takes the pattern too.
   MakeFolder("kept");
   ASSERT_EQ(Run({"bake", "can.png", "-o", "kept", "--name", "{stem}_flat.{ext}"}).exitCode, 0);

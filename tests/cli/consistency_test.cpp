@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#if !defined(_WIN32)
 #include <OpenImageIO/imageio.h>
+#endif
 
 #include "cli/cli_support.h"
 #include "cli/fault_runner.h"
@@ -20,6 +22,10 @@ class ConsistencyTest : public CliTest {
   // separated (photometric 5).
   void WriteTiff(const std::string& name, int channels, const std::vector<std::string>& names, bool cmyk,
                  int pages = 1) {
+#if defined(_WIN32)
+    (void)name, (void)channels, (void)names, (void)cmyk, (void)pages;
+    FAIL() << "TIFF files are made by the picture library";
+#else
     const Picture picture = PatternPicture(24, 16, channels);
     OIIO::ImageSpec spec(24, 16, channels, OIIO::TypeDesc::UINT8);
     spec.channelnames = names;
@@ -37,10 +43,14 @@ class ConsistencyTest : public CliTest {
       ASSERT_TRUE(out->write_image(OIIO::TypeDesc::UINT8, picture.pixels.data()));
     }
     ASSERT_TRUE(out->close());
+#endif
   }
 };
 
 TEST_F(ConsistencyTest, CmykWithAlphaStaysCmykWithItsTransparency) {
+#if defined(_WIN32)
+  ORBISFOLD_LINUX_ONLY("CMYK TIFF files (the picture library)");
+#else
   WriteTiff("cmyka.tif", 5, {"C", "M", "Y", "K", "A"}, true);
   const CliResult result = Run({"bake", "cmyka.tif", "-o", "out.tif", "--type", "sphere"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -49,9 +59,11 @@ TEST_F(ConsistencyTest, CmykWithAlphaStaysCmykWithItsTransparency) {
   ASSERT_TRUE(in);
   EXPECT_EQ(in->spec().nchannels, 5);
   EXPECT_EQ(in->spec().get_int_attribute("tiff:PhotometricInterpretation"), 5) << "written as RGB";
+#endif
 }
 
 TEST_F(ConsistencyTest, ChangesOfColourModelAndDroppedPagesAreWarnedAbout) {
+  if (!HavePictureLibrary()) ORBISFOLD_LINUX_ONLY("multichannel and multi-page TIFF files (the picture library)");
   WriteTiff("six.tif", 6, {"a", "b", "c", "d", "e", "f"}, false);
   const CliResult six = Run({"bake", "six.tif", "-o", "six_out.tif"});
   EXPECT_EQ(six.exitCode, 0) << six.err;
@@ -108,6 +120,7 @@ TEST_F(ConsistencyTest, SmallerFaultsOfTheCommandLine) {
   EXPECT_EQ(longOutput.exitCode, 0) << longOutput.err;
   EXPECT_TRUE(FileExists(Path(longName)));
 
+  if (LinuxOnlyRow("the .null format", "the picture library's own stand-in format")) return;
   // The stand-in format of the picture library reads and writes nothing.
   WriteFileBytes(Path("blank.null"), "");
   const CliResult readNull = Run({"bake", "blank.null", "-o", "out2.png"});
@@ -119,6 +132,7 @@ TEST_F(ConsistencyTest, SmallerFaultsOfTheCommandLine) {
 }
 
 TEST_F(ConsistencyTest, TheLibrarysOwnLinesStayOutOfTheMessage) {
+  if (!HavePictureLibrary()) ORBISFOLD_LINUX_ONLY("the picture library's PNG reader and its messages");
   // A PNG whose rows end early, with a text chunk so our own reader leaves
   // it to the library.
   WritePicture(Path("whole.png"), PatternPicture(64, 48, 3));

@@ -4,8 +4,6 @@
 // size limits (--max-pixels, the memory the process may use) are named
 // with their figures. Every row ends with exit 1, a message naming the
 // file, no output and a small peak memory.
-#include <sys/stat.h>
-
 #include <string>
 #include <vector>
 
@@ -95,6 +93,11 @@ void DamagedInputTest::Check() {
 #if defined(__SANITIZE_ADDRESS__)
   if (c.dataLimit >= 0) GTEST_SKIP() << "the sanitizers' shadow memory does not fit a data limit";
 #endif
+  if (c.source != Source::File && !HavePictureLibrary())
+    ORBISFOLD_LINUX_ONLY("JPEG and TIFF files (the picture library)");
+  if (c.source == Source::File && NeedsPictureLibrary(c.extra.front()) && !HavePictureLibrary())
+    ORBISFOLD_LINUX_ONLY("JPEG and TIFF files (the picture library)");
+  if (c.dataLimit >= 0) ORBISFOLD_LINUX_ONLY("the memory limit is set with setrlimit");
   std::string input;
   if (c.source == Source::JpegCut || c.source == Source::TiffCut) {
     const std::string whole = c.source == Source::JpegCut ? "whole.jpg" : "whole.tif";
@@ -143,8 +146,10 @@ class HostileInputTest : public DamagedInputTest {
     // An empty deflate stream: nowhere near 4 GiB of rows.
     WriteFileBytes(Path("bomb.png"), ClaimingPng(32767, 32767, std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)));
     WriteFileBytes(Path("bomb.tif"), ClaimingTiff(32767, 32767, 16));
-    WritePicture(Path("small.jpg"), PatternPicture(64, 48, 3));
-    WriteFileBytes(Path("bomb.jpg"), PatchedJpegSize(ReadFileBytes(Path("small.jpg")), 32000, 32000));
+    if (HavePictureLibrary()) {
+      WritePicture(Path("small.jpg"), PatternPicture(64, 48, 3));
+      WriteFileBytes(Path("bomb.jpg"), PatchedJpegSize(ReadFileBytes(Path("small.jpg")), 32000, 32000));
+    }
     // Plenty of (meaningless) compressed data for 8192 x 8192 RGBA: only
     // the memory limit stands in its way.
     WriteFileBytes(Path("large.png"), ClaimingPng(8192, 8192, std::string(300 << 10, '\x55')));
@@ -168,6 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Hostile, HostileInputTest, ::testing::ValuesIn(kHostile
 class SizeLimitTest : public CliTest {};
 
 TEST_F(SizeLimitTest, ParallelBakesEachCountOnTheirShareOfTheMemory) {
+  ORBISFOLD_LINUX_ONLY("the memory limit is set with setrlimit");
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizers' shadow memory does not fit a data limit";
 #endif
@@ -175,7 +181,7 @@ TEST_F(SizeLimitTest, ParallelBakesEachCountOnTheirShareOfTheMemory) {
   // try, three at once may not.
   const std::string large = ClaimingPng(8192, 8192, std::string(300 << 10, '\x55'));
   for (const char* name : {"a.png", "b.png", "c.png"}) WriteFileBytes(Path(name), large);
-  mkdir(Path("out").c_str(), 0755);
+  MakeFolder(Path("out"));
   ChildLimits limits;
   limits.dataBytes = 1ll << 30;
   const CliResult three = RunCliLimited({"bake", "a.png", "b.png", "c.png", "-o", "out", "-j", "3"}, folder(), limits);

@@ -1,14 +1,25 @@
 // orbisfold bake with the parameters dialog: played by a dialog script,
 // with the preview and the dialog saved as pictures; a bad script refused
 // before anything runs; no script, no dialog.
-#include <sys/stat.h>
-
 #include <string>
 #include <vector>
 
 #include "cli/cli_support.h"
 
 namespace {
+
+// A Windows command without a dialog session of the host library refuses
+// scripts, saying so; those tests are left out there, by name.
+bool NoDialogDriver(const CliResult& run) {
+#if defined(_WIN32)
+  return run.err.find("has no driver to play a dialog script") != std::string::npos;
+#else
+  (void)run;
+  return false;
+#endif
+}
+#define ORBISFOLD_SKIP_WITHOUT_DIALOG_DRIVER(run) \
+  if (NoDialogDriver(run)) GTEST_SKIP() << "Windows: this build has no dialog session to play a script"
 
 class DialogScriptCli : public CliTest {
  protected:
@@ -24,6 +35,7 @@ TEST_F(DialogScriptCli, TheScriptSetsTheParametersAndThePicturesAreSaved) {
          "expect param subdivide 2\n");
   const CliResult run = Run({"bake", "in.png", "-o", "out.png", "--dialog-script", "script.txt",
                              "--preview-out", "preview.png", "--dialog-snapshot", "dialog.png"});
+  ORBISFOLD_SKIP_WITHOUT_DIALOG_DRIVER(run);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const CliResult plain =
       Run({"bake", "in.png", "-o", "plain.png", "--type", "sphere", "--subdivide", "2"});
@@ -87,6 +99,7 @@ TEST_F(DialogScriptCli, ALineThatDoesNotHoldFailsTheRunAndWritesNothing) {
     Script(c.script);
     const CliResult run = Run({"bake", "in.png", "-o", "out.png", "--dialog-script", "script.txt",
                                "--preview-out", "preview.png"});
+    ORBISFOLD_SKIP_WITHOUT_DIALOG_DRIVER(run);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_FALSE(FileExists(Path("out.png")));
@@ -95,21 +108,23 @@ TEST_F(DialogScriptCli, ALineThatDoesNotHoldFailsTheRunAndWritesNothing) {
 }
 
 TEST_F(DialogScriptCli, WithoutAScriptTheRunGoesOnAndSaysSoOnce) {
-  const CliResult run = Run({"bake", "in.png", "-o", "out.png", "--dialog"});
-  ASSERT_EQ(run.exitCode, 0) << run.err;
-  const std::string notice = "no dialog can be shown without --dialog-script";
-  const size_t first = run.err.find(notice);
-  ASSERT_NE(first, std::string::npos) << run.err;
-  EXPECT_EQ(run.err.find(notice, first + 1), std::string::npos) << run.err;
+  if (!LinuxOnlyRow("--dialog without a script", "Windows shows the module's own dialog to the user")) {
+    const CliResult run = Run({"bake", "in.png", "-o", "out.png", "--dialog"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string notice = "no dialog can be shown without --dialog-script";
+    const size_t first = run.err.find(notice);
+    ASSERT_NE(first, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(notice, first + 1), std::string::npos) << run.err;
 
-  // Several pictures in child processes: still once.
-  mkdir(Path("many").c_str(), 0755);
-  WritePicture(Path("b.png"), PatternPicture(20, 10, 3));
-  const CliResult many = Run({"bake", "in.png", "b.png", "-o", "many", "--dialog", "-q"});
-  ASSERT_EQ(many.exitCode, 0) << many.err;
-  const size_t once = many.err.find(notice);
-  ASSERT_NE(once, std::string::npos) << many.err;
-  EXPECT_EQ(many.err.find(notice, once + 1), std::string::npos) << many.err;
+    // Several pictures in child processes: still once.
+    MakeFolder(Path("many"));
+    WritePicture(Path("b.png"), PatternPicture(20, 10, 3));
+    const CliResult many = Run({"bake", "in.png", "b.png", "-o", "many", "--dialog", "-q"});
+    ASSERT_EQ(many.exitCode, 0) << many.err;
+    const size_t once = many.err.find(notice);
+    ASSERT_NE(once, std::string::npos) << many.err;
+    EXPECT_EQ(many.err.find(notice, once + 1), std::string::npos) << many.err;
+  }
 
   // The pictures need the script, and may be neither the input nor the output.
   const CliResult preview = Run({"bake", "in.png", "-o", "x.png", "--preview-out", "p.png"});
@@ -129,7 +144,7 @@ TEST_F(DialogScriptCli, WithoutAScriptTheRunGoesOnAndSaysSoOnce) {
 TEST_F(DialogScriptCli, TheReadmeExampleRuns) {
   // As the README gives it, from a folder that holds the samples (the
   // script's own snapshot line writes samples/dialog.png).
-  mkdir(Path("samples").c_str(), 0755);
+  MakeFolder(Path("samples"));
   const std::string source = std::string(ORBISFOLD_SOURCE_DIR) + "/samples/";
   for (const char* name : {"grid.png", "dialog_sphere.txt"}) {
     WriteFileBytes(Path(std::string("samples/") + name), ReadFileBytes(source + name));
@@ -137,6 +152,7 @@ TEST_F(DialogScriptCli, TheReadmeExampleRuns) {
   const CliResult run = Run({"bake", "samples/grid.png", "-o", "sphere.png", "--dialog-script",
                              "samples/dialog_sphere.txt", "--preview-out", "preview.png",
                              "--dialog-snapshot", "dialog.png"});
+  ORBISFOLD_SKIP_WITHOUT_DIALOG_DRIVER(run);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const Picture committed = ReadPicture(source + "dialog.png");
   const Picture made = ReadPicture(Path("samples/dialog.png"));

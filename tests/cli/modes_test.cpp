@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#if !defined(_WIN32)
 #include <OpenImageIO/imageio.h>
+#endif
 
 #include "cli/cli_support.h"
 
@@ -30,6 +32,7 @@ TEST_F(ModesTest, ChannelLayoutSurvivesTheBake) {
       {"RGBA TIFF", "rgba.tif", "rgba_out.tif", 4, false, {"R", "G", "B", "A"}},
   };
   for (const Case& c : cases) {
+    if (NeedsPictureLibrary(c.input) && LinuxOnlyRow(c.reason, "a TIFF file (the picture library)")) continue;
     const Picture source = PatternPicture(33, 21, c.channels);
     WritePicture(Path(c.input), source, c.cmyk);
     const CliResult result = Run({"bake", c.input, "-o", c.output, "--type", "sphere"});
@@ -68,19 +71,22 @@ TEST_F(ModesTest, DeepSamplesAreConvertedWithAWarning) {
     const char* kind;
   };
   for (const Case& c : {Case{"deep.png", 16, "16-bit"}, Case{"float.tif", 32, "32-bit float"}}) {
+    if (LinuxOnlyRow(c.file, "deep samples are read by the picture library")) continue;
     const Picture source = PatternPicture(24, 16, 3);
     WritePicture(Path(c.file), source, false, c.bits);
     const CliResult result = Run({"bake", c.file, "-o", "out.png", "--force", "--template"});
     ASSERT_EQ(result.exitCode, 0) << c.file << "\n" << result.err;
     EXPECT_NE(result.err.find(c.kind), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("8 bits"), std::string::npos) << result.err;
-    auto input = OIIO::ImageInput::open(Path("out.png"));
-    ASSERT_TRUE(input);
-    EXPECT_EQ(input->spec().format, OIIO::TypeDesc::UINT8) << c.file;
+    // The bit depth in the PNG header.
+    const std::string written = ReadFileBytes(Path("out.png"));
+    ASSERT_GT(written.size(), 24u);
+    EXPECT_EQ(int(written[24]), 8) << c.file;
   }
 }
 
 TEST_F(ModesTest, FormatWithoutAlphaDropsTransparencyWithAWarning) {
+  if (!HavePictureLibrary()) ORBISFOLD_LINUX_ONLY("JPEG is written by the picture library");
   WritePicture(Path("rgba.png"), PatternPicture(24, 16, 4));
   const CliResult result = Run({"bake", "rgba.png", "-o", "out.jpg"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -89,6 +95,9 @@ TEST_F(ModesTest, FormatWithoutAlphaDropsTransparencyWithAWarning) {
 }
 
 TEST_F(ModesTest, ResolutionAndColourSpaceAreCarriedOver) {
+#if defined(_WIN32)
+  ORBISFOLD_LINUX_ONLY("the metadata is written and read back by the picture library");
+#else
   const Picture source = PatternPicture(24, 16, 3);
   OIIO::ImageSpec spec(source.width, source.height, 3, OIIO::TypeDesc::UINT8);
   spec.attribute("XResolution", 300.0f);
@@ -112,6 +121,7 @@ TEST_F(ModesTest, ResolutionAndColourSpaceAreCarriedOver) {
   auto tiff = OIIO::ImageInput::open(Path("meta_out.tif"));
   ASSERT_TRUE(tiff);
   EXPECT_NEAR(tiff->spec().get_float_attribute("XResolution"), 300.0f, 0.1f);
+#endif
 }
 
 }  // namespace

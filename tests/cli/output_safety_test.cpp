@@ -1,35 +1,17 @@
 // Output files are replaced whole or not at all: an existing result is kept
 // unless --force, and a failed or cancelled run leaves nothing behind.
-#include <fcntl.h>
+#if !defined(_WIN32)
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#endif
 
-#include <chrono>
-#include <sstream>
+#include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cli/cli_support.h"
-
-extern char** environ;
+#include "cli/fault_runner.h"
 
 namespace {
-
-// Whether process `pid` has a handler for SIGINT, from its status file.
-bool CatchesInterrupt(pid_t pid) {
-  std::istringstream status(ReadFileBytes("/proc/" + std::to_string(pid) + "/status"));
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("SigCgt:", 0) == 0) {
-      const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-      return (mask >> (SIGINT - 1)) & 1u;
-    }
-  }
-  return false;
-}
 
 class OutputSafetyTest : public CliTest {
  protected:
@@ -74,31 +56,25 @@ TEST_F(OutputSafetyTest, CancelledRunLeavesNoOutputAndKeepsTheOldOne) {
 
 TEST_F(OutputSafetyTest, InterruptCancelsTheRunAndLeavesNothing) {
   WritePicture(Path("big.png"), PatternPicture(2000, 2000, 3));
-  const std::string program = ORBISFOLD_CLI_PATH;
-  const std::string output = Path("out.png"), errors = Path("err.txt");
-  std::vector<std::string> all = {program, "bake", Path("big.png"), "-o", output, "--type", "sphere",
-                                  "--resample", "bicubic"};
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = -1;
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid = StartCli({"bake", "big.png", "-o", "out.png", "--type", "sphere", "--resample", "bicubic"},
+                             folder(), ChildLimits{});
+  ASSERT_GT(pid, 0);
   // Interrupt as soon as the command has taken over Ctrl-C (before that,
-  // the interrupt would simply end the process).
-  for (int wait = 0; wait < 20000 && !CatchesInterrupt(pid); ++wait)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // the interrupt would simply end the process). On Windows no process can
+  // see another's console handlers; the command installs its handler
+  // before it loads the module.
+#if defined(_WIN32)
+  ASSERT_TRUE(WaitUntilLoaded(pid, std::filesystem::path(ORBISFOLD_MODULE_PATH).filename().string()));
+  ASSERT_TRUE(SendConsoleEvent(pid, ConsoleEvent::CtrlC));
+#else
+  ASSERT_TRUE(WaitUntilCatching(pid, SIGINT));
   kill(pid, SIGINT);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 0) GTEST_SKIP() << "the bake finished before the interrupt";
-  EXPECT_EQ(WEXITSTATUS(status), 130);  // ended by SIGINT, as shells report it
-  EXPECT_NE(ReadFileBytes(errors).find("userCanceledErr (-128)"), std::string::npos) << ReadFileBytes(errors);
-  EXPECT_FALSE(FileExists(output));
+#endif
+  const CliResult result = FinishCli(pid, folder());
+  if (result.exitCode == 0) GTEST_SKIP() << "the bake finished before the interrupt";
+  EXPECT_EQ(result.exitCode, 130) << result.err;  // ended by SIGINT, as shells report it
+  EXPECT_NE(result.err.find("userCanceledErr (-128)"), std::string::npos) << result.err;
+  EXPECT_FALSE(FileExists(Path("out.png")));
   for (const std::string& name : FolderEntries(folder())) EXPECT_EQ(name.find(".out.png"), std::string::npos) << name;
 }
 

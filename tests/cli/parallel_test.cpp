@@ -10,7 +10,8 @@ namespace {
 class ParallelTest : public CliTest {};
 
 TEST_F(ParallelTest, BatchResultsMatchSingleRuns) {
-  ASSERT_EQ(system(("mkdir " + Path("batch") + " " + Path("single")).c_str()), 0);
+  MakeFolder(Path("batch"));
+  MakeFolder(Path("single"));
   std::vector<std::string> arguments = {"bake"};
   const std::vector<std::string> names = {"a.png", "b.png", "c.png", "d.png"};
   for (size_t i = 0; i < names.size(); ++i) {
@@ -32,7 +33,7 @@ TEST_F(ParallelTest, BatchResultsMatchSingleRuns) {
 }
 
 TEST_F(ParallelTest, OneBadPictureFailsTheBatchButNotTheOthers) {
-  ASSERT_EQ(system(("mkdir " + Path("out")).c_str()), 0);
+  MakeFolder(Path("out"));
   WritePicture(Path("good.png"), PatternPicture(20, 20, 3));
   WriteFileBytes(Path("bad.png"), "not a picture");
   const CliResult result = Run({"bake", "good.png", "bad.png", "-o", "out"});
@@ -45,7 +46,8 @@ TEST_F(ParallelTest, BatchNeedsAnExistingFolderAndDistinctNames) {
   WritePicture(Path("a.png"), PatternPicture(20, 20, 3));
   WritePicture(Path("b.png"), PatternPicture(20, 20, 3));
   EXPECT_EQ(Run({"bake", "a.png", "b.png", "-o", "missing"}).exitCode, 2);
-  ASSERT_EQ(system(("mkdir " + Path("sub") + " " + Path("out")).c_str()), 0);
+  MakeFolder(Path("sub"));
+  MakeFolder(Path("out"));
   WritePicture(Path("sub/a.png"), PatternPicture(20, 20, 3));
   const CliResult clash = Run({"bake", "a.png", "sub/a.png", "-o", "out"});
   EXPECT_EQ(clash.exitCode, 2);

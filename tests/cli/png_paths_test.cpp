@@ -5,26 +5,11 @@
 #include <string>
 #include <vector>
 
-#include <OpenImageIO/imageio.h>
-
 #include "cli/cli_support.h"
 
 namespace {
 
 class PngPathsTest : public CliTest {};
-
-// Writes with the library, forcing one row filter (8 none, 16 sub, 32 up,
-// 64 average, 128 Paeth).
-void WriteWithFilter(const std::string& path, const Picture& picture, int filter) {
-  OIIO::ImageSpec spec(picture.width, picture.height, picture.channels, OIIO::TypeDesc::UINT8);
-  spec.attribute("oiio:UnassociatedAlpha", 1);
-  spec.attribute("png:filter", filter);
-  if (picture.channels == 2 || picture.channels == 4) spec.alpha_channel = picture.channels - 1;
-  auto output = OIIO::ImageOutput::create(path);
-  ASSERT_TRUE(output && output->open(path, spec));
-  ASSERT_TRUE(output->write_image(OIIO::TypeDesc::UINT8, picture.pixels.data()));
-  ASSERT_TRUE(output->close());
-}
 
 // Every sample independent of its neighbours, so that each filter's
 // predictor takes every one of its choices.
@@ -50,9 +35,9 @@ TEST_F(PngPathsTest, EveryRowFilterReadsBackTheSamePixels) {
     // remainder in every row).
     for (const Picture& source : {PatternPicture(53, 29, channels), NoisePicture(203, 17, channels)}) {
       std::string reference;
-      for (int filter : {8, 16, 32, 64, 128}) {
+      for (int filter = 0; filter <= 4; ++filter) {
         const std::string input = "f" + std::to_string(filter) + ".png";
-        WriteWithFilter(Path(input), source, filter);
+        WritePngWithFilter(Path(input), source, filter);
         // The same pixels bake to the same bytes, whichever filter stored them.
         const CliResult result = Run({"bake", input, "-o", "out.png", "--force", "--type", "globe"});
         ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -72,15 +57,18 @@ TEST_F(PngPathsTest, WrittenFileReadsBackExactlyAndKeepsItsChannels) {
   const std::vector<Picture> pictures = {PatternPicture(300, 200, 1), PatternPicture(300, 200, 2),
                                          PatternPicture(300, 200, 3), PatternPicture(300, 200, 4),
                                          NoisePicture(1200, 1000, 4)};
+  const bool levels = !KnownWindowsFault("--compression 9", "a PNG with an explicit compression level is refused "
+                                                              "as a format of the picture library");
   for (const Picture& picture : pictures) {
     const int channels = picture.channels;
     WritePicture(Path("in.png"), picture);
     ASSERT_EQ(Run({"bake", "in.png", "-o", "fast.png", "--force", "--type", "sphere"}).exitCode, 0);
+    const Picture fast = ReadPicture(Path("fast.png"));
+    EXPECT_EQ(fast.channels, channels);
+    if (!levels) continue;
     ASSERT_EQ(Run({"bake", "in.png", "-o", "small.png", "--force", "--type", "sphere", "--compression", "9"})
                   .exitCode, 0);
-    const Picture fast = ReadPicture(Path("fast.png"));
     const Picture small = ReadPicture(Path("small.png"));
-    EXPECT_EQ(fast.channels, channels);
     EXPECT_EQ(fast.pixels, small.pixels) << picture.width << " x " << picture.height << ", " << channels
                                          << " channels";
   }
@@ -101,6 +89,7 @@ TEST_F(PngPathsTest, DamagedDataIsRefused) {
 // bake to the pixels of the same picture stored plainly. The seeds come from the fuzz
 // corpus, whose first byte picks the fuzzer's mode.
 TEST_F(PngPathsTest, FilesTheFastReaderRefusesStillReadThroughTheLibrary) {
+  if (!HavePictureLibrary()) ORBISFOLD_LINUX_ONLY("the general reader is the picture library's");
   for (const char* seed : {"file_damaged_text_chunk",  // an optional chunk with a bad checksum
                            "file_extra_image_data"}) {  // compressed data past the last row
     const std::string corpus =

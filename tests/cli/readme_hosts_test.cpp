@@ -1,6 +1,7 @@
 // The README's examples of host personalities and of hostinfo run as they
 // stand (with a picture and a selection of the names they use).
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -43,7 +44,8 @@ TEST_F(ReadmeHosts, TheHostAndHostinfoExamplesRun) {
   }
   ASSERT_GE(examples.size(), 3u);
   // The examples bake the samples of the source tree.
-  ASSERT_EQ(std::system(("cp -R '" + std::string(ORBISFOLD_SOURCE_DIR) + "/samples' '" + folder() + "/samples'").c_str()), 0);
+  std::filesystem::copy(std::string(ORBISFOLD_SOURCE_DIR) + "/samples", Path("samples"),
+                        std::filesystem::copy_options::recursive);
   WritePicture(Path("photo.png"), PatternPicture(64, 48, 3));
   Picture mask{64, 48, 1, std::vector<uint8_t>(64 * 48), {}, {}};
   for (size_t i = 0; i < mask.pixels.size(); ++i) mask.pixels[i] = i % 5 ? 255 : 0;
@@ -51,6 +53,10 @@ TEST_F(ReadmeHosts, TheHostAndHostinfoExamplesRun) {
   for (const std::string& example : examples) {
     for (std::vector<std::string> command : Commands(example)) {
       if (command[0] == "bake") command.push_back("--force");
+      if (command[0] == "hostinfo" &&
+          KnownWindowsFault(example, "GetFileVersionInfoA finds no version information in distlib's launchers"))
+        continue;
+      for (std::string& word : command) word = HostPath(word);
       const CliResult result = Run(command);
       EXPECT_EQ(result.exitCode, 0) << example << "\n" << result.err;
       if (command[0] == "hostinfo") {

@@ -1,6 +1,10 @@
 // --threads narrows the processors the run may use, which --timings
 // reports; the baked pixels do not depend on it.
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sched.h>
+#endif
 
 #include "cli/cli_support.h"
 #include "cli/timings_text.h"
@@ -10,9 +14,17 @@ namespace {
 class ThreadsOptionTest : public CliTest {};
 
 int ProcessorsOfThisProcess() {
+#if defined(_WIN32)
+  DWORD_PTR mine = 0, system = 0;
+  if (!GetProcessAffinityMask(GetCurrentProcess(), &mine, &system)) return 1;
+  int count = 0;
+  for (; mine != 0; mine &= mine - 1) ++count;
+  return count;
+#else
   cpu_set_t mask;
   CPU_ZERO(&mask);
   return sched_getaffinity(0, sizeof mask, &mask) == 0 ? CPU_COUNT(&mask) : 1;
+#endif
 }
 
 TEST_F(ThreadsOptionTest, TimingsReportTheThreadsAndThePixelsStayTheSame) {

@@ -135,6 +135,8 @@ bool WaitUntilCatching(pid_t pid, int signal) {
   return false;
 }
 
+bool Alive(pid_t pid) { return kill(pid, 0) == 0; }
+
 std::vector<pid_t> ChildrenOf(pid_t pid) {
   std::vector<pid_t> children;
   DIR* tasks = opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
