@@ -245,8 +245,6 @@ set(ORBISFOLD_WINDOWS_CLI_SMOKE
   ParallelTest.BatchResultsMatchSingleRuns
   BandsTest.ASmallBudgetWritesTheSameFileAsTheDefault
   ActionFileTest.RecordedRunPlaysBackToTheSameBytesAndParameters
-  DialogScriptCli.BadScriptsAreRefusedWithTheirLineBeforeTheModuleIsLoaded
-  DialogScriptCli.TheScriptSetsTheParametersAndThePicturesAreSaved
   HostInfoCommand.ShowsSignaturesFamiliesAndTheRawSearch
   ModuleTrustTest.InfoRunsNoneOfTheModulesCode
   ModuleTrustTest.ABareNameIsTheFileInTheCurrentFolder
@@ -257,9 +255,20 @@ set(ORBISFOLD_WINDOWS_CLI_SMOKE
   StaleTemporaryTest.*
   WindowsRefusalsTest.*
 )
-if(NOT ORBISFOLD_WINDOWS_FULL)
+# The command's dialog scripts play real dialogs: those tests take the
+# display one at a time, with the dialog suites (discovered apart, in
+# orbisfold_windows_cli_tests).
+set(ORBISFOLD_WINDOWS_CLI_DIALOG_SMOKE
+  DialogScriptCli.BadScriptsAreRefusedWithTheirLineBeforeTheModuleIsLoaded
+  DialogScriptCli.TheScriptSetsTheParametersAndThePicturesAreSaved
+)
+if(ORBISFOLD_WINDOWS_FULL)
+  set(ORBISFOLD_TEST_DISCOVERY_cli TEST_FILTER "-DialogScriptCli.*")
+  set(ORBISFOLD_WINDOWS_CLI_DIALOG_FILTER "DialogScriptCli.*")
+else()
   list(JOIN ORBISFOLD_WINDOWS_CLI_SMOKE ":" smoke)
   set(ORBISFOLD_TEST_DISCOVERY_cli TEST_FILTER "${smoke}")
+  list(JOIN ORBISFOLD_WINDOWS_CLI_DIALOG_SMOKE ":" ORBISFOLD_WINDOWS_CLI_DIALOG_FILTER)
 endif()
 
 # orbisfold_windows_cli_tests(): what the command's suites need on Windows:
@@ -280,6 +289,9 @@ function(orbisfold_windows_cli_tests)
     ORBISFOLD_SEND_CONSOLE_EVENT_PATH="$<TARGET_FILE:send_console_event>"
     ORBISFOLD_START_UP_MARK_MODULE="$<TARGET_FILE:start_up_mark>")
   add_dependencies(test_cli send_console_event start_up_mark)
+  gtest_discover_tests(test_cli DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       TEST_FILTER "${ORBISFOLD_WINDOWS_CLI_DIALOG_FILTER}"
+                       PROPERTIES RESOURCE_LOCK windows_display)
   # The suite's own code needs no optimisation and no debug information
   # (it only starts the command and compares files): built in half the time.
   target_compile_options(test_cli PRIVATE -O0 -g0)

@@ -46,10 +46,20 @@ TEST_F(DialogScriptCli, TheScriptSetsTheParametersAndThePicturesAreSaved) {
   EXPECT_EQ(preview.width, 120);
   EXPECT_EQ(preview.height, 90);
   EXPECT_EQ(preview.pixels, ReadPicture(Path("plain.png")).pixels);
+  // The dialog's size in pixels: the stand-in's fixed dialog units give
+  // 495 x 451; a real Windows dialog takes its units from its font.
+  const Picture mid = ReadPicture(Path("mid.png"));
   for (const char* name : {"mid.png", "dialog.png"}) {
     const Picture dialog = ReadPicture(Path(name));
+#if defined(_WIN32)
+    EXPECT_GT(dialog.width, 300) << name;
+    EXPECT_GT(dialog.height, 300) << name;
+    EXPECT_EQ(dialog.width, mid.width) << name;
+    EXPECT_EQ(dialog.height, mid.height) << name;
+#else
     EXPECT_EQ(dialog.width, 495) << name;
     EXPECT_EQ(dialog.height, 451) << name;
+#endif
   }
 }
 
@@ -154,10 +164,17 @@ TEST_F(DialogScriptCli, TheReadmeExampleRuns) {
                              "--dialog-snapshot", "dialog.png"});
   ORBISFOLD_SKIP_WITHOUT_DIALOG_DRIVER(run);
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  const Picture committed = ReadPicture(source + "dialog.png");
   const Picture made = ReadPicture(Path("samples/dialog.png"));
-  EXPECT_EQ(made.width, committed.width);
-  EXPECT_EQ(made.height, committed.height);
+  // The committed picture is the stand-in's dialog; a real Windows dialog
+  // takes its size from its font.
+  if (!LinuxOnlyRow("the committed dialog picture's size", "the stand-in's dialog units")) {
+    const Picture committed = ReadPicture(source + "dialog.png");
+    EXPECT_EQ(made.width, committed.width);
+    EXPECT_EQ(made.height, committed.height);
+  } else {
+    EXPECT_GT(made.width, 300);
+    EXPECT_GT(made.height, 300);
+  }
   EXPECT_EQ(ReadPicture(Path("preview.png")).width, 256);  // 512 in 356: factor 2
 }
 
