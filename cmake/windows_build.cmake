@@ -52,7 +52,9 @@ function(orbisfold_windows_command)
                              ORBISFOLD_DEFAULT_MODULE="$<TARGET_FILE_NAME:orbisfold_module>")
   target_link_libraries(orbisfold_cli PRIVATE orbisfold_host orbisfold_warnings CLI11::CLI11
                         nlohmann_json::nlohmann_json Threads::Threads ZLIB::ZLIB)
-  target_link_options(orbisfold_cli PRIVATE -Wl,--no-insert-timestamp)
+  # Large address aware: 4 GB of address space instead of 2 on 64-bit
+  # Windows, for pictures of more than about 10000 x 10000 pixels.
+  target_link_options(orbisfold_cli PRIVATE -Wl,--no-insert-timestamp -Wl,--large-address-aware)
   # SSE2 for the PNG code's vector loops, as the module has it.
   target_link_libraries(orbisfold_cli PRIVATE orbisfold_exact_fp)
   add_dependencies(orbisfold_cli orbisfold_module)

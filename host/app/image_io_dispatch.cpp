@@ -219,11 +219,16 @@ bool WritePicture(const std::string& filePath, const std::string& formatPath,
   // an explicit compression level gets the library's adaptive filtering
   // for the smallest file.
   const int channels = document.colorPlanes + (document.hasTransparency ? 1 : 0);
-  if (IsPngName(formatPath) && settings.compression < 0 && channels >= 1 && channels <= 4 &&
-      document.imageMode != plugInModeCMYKColor && FastPngKeepsAll(metadata)) {
+  const bool plainPng = IsPngName(formatPath) && channels >= 1 && channels <= 4 &&
+                        document.imageMode != plugInModeCMYKColor;
+  // Without the library (the Windows build) an explicit level is our
+  // encoder's too.
+  const bool ownEncoder = settings.compression < 0 || !LoadPictureLibrary(nullptr);
+  if (plainPng && ownEncoder && FastPngKeepsAll(metadata)) {
+    const int level = settings.compression < 0 ? 1 : settings.compression;
     std::string message;
     if (!WriteFastPng(filePath, document.pixels.data(), document.width, document.height, channels,
-                      document.planes(), PngMetadataOf(metadata), 1, &message)) {
+                      document.planes(), PngMetadataOf(metadata), level, &message)) {
       *error = "cannot write " + Quoted(formatPath) + ": " + message;
       return false;
     }
