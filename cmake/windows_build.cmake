@@ -57,6 +57,9 @@ function(orbisfold_windows_command)
   target_link_options(orbisfold_cli PRIVATE -Wl,--no-insert-timestamp -Wl,--large-address-aware)
   # SSE2 for the PNG code's vector loops, as the module has it.
   target_link_libraries(orbisfold_cli PRIVATE orbisfold_exact_fp)
+  # No debug information: the argument library's templates make it a
+  # third of the command's compile time in the CI's Windows build.
+  target_compile_options(orbisfold_cli PRIVATE -g0)
   add_dependencies(orbisfold_cli orbisfold_module)
 endfunction()
 
