@@ -140,9 +140,9 @@ bool ReadPicture(const std::string& path, Document* document, PictureMetadata* m
     return true;
   }
   const std::string action = "cannot read " + Quoted(path);
-  // Without the library (the Windows build has none) a plain PNG file with
-  // text chunks is read here all the same; its text is not carried over.
-  if (fast == FastPngResult::Read && !LoadPictureLibrary(nullptr)) {
+  // A build without the library (the Windows build) reads a plain PNG file
+  // with text chunks here all the same; its text is not carried over.
+  if (fast == FastPngResult::Read && !PictureLibraryIsBuilt()) {
     std::string keywords;
     for (const std::string& keyword : png.textKeywords) keywords += (keywords.empty() ? "" : ", ") + keyword;
     warnings->push_back("the text chunks of " + Quoted(path) + " (" + keywords +
@@ -221,9 +221,9 @@ bool WritePicture(const std::string& filePath, const std::string& formatPath,
   const int channels = document.colorPlanes + (document.hasTransparency ? 1 : 0);
   const bool plainPng = IsPngName(formatPath) && channels >= 1 && channels <= 4 &&
                         document.imageMode != plugInModeCMYKColor;
-  // Without the library (the Windows build) an explicit level is our
-  // encoder's too.
-  const bool ownEncoder = settings.compression < 0 || !LoadPictureLibrary(nullptr);
+  // In a build without the library (the Windows build) an explicit level
+  // is our encoder's too.
+  const bool ownEncoder = settings.compression < 0 || !PictureLibraryIsBuilt();
   if (plainPng && ownEncoder && FastPngKeepsAll(metadata)) {
     const int level = settings.compression < 0 ? 1 : settings.compression;
     std::string message;

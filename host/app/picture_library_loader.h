@@ -10,3 +10,7 @@
 // reason. Opened once per process; later calls return the same table (or
 // the same failure). Safe to call from any thread.
 const PictureLibrary* LoadPictureLibrary(std::string* error);
+
+// Whether this build has the picture library at all (the Windows build has
+// none, and reads and writes PNG files with the command's own code).
+bool PictureLibraryIsBuilt();

@@ -56,3 +56,5 @@ const PictureLibrary* LoadPictureLibrary(std::string* error) {
   if (!opened.library && error) *error = opened.error;
   return opened.library;
 }
+
+bool PictureLibraryIsBuilt() { return true; }

@@ -11,3 +11,5 @@ const PictureLibrary* LoadPictureLibrary(std::string* error) {
              "as such a PNG file, or use the Linux build for other formats and framing";
   return nullptr;
 }
+
+bool PictureLibraryIsBuilt() { return false; }
