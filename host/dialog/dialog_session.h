@@ -13,7 +13,10 @@ DialogDriver* PlatformDialogDriver();
 // session never waits for ever.
 class DialogSession {
  public:
-  explicit DialogSession(DialogScriptRunner* runner);
+  // `patienceMs`: how long the session waits for the dialog to handle an
+  // input, to open or to close (the stand-in plays synchronously and never
+  // waits).
+  explicit DialogSession(DialogScriptRunner* runner, int patienceMs = 20000);
   ~DialogSession();
   DialogSession(const DialogSession&) = delete;
   DialogSession& operator=(const DialogSession&) = delete;

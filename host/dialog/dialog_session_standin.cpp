@@ -57,7 +57,7 @@ DialogDriver* PlatformDialogDriver() {
   return &driver;
 }
 
-DialogSession::DialogSession(DialogScriptRunner* runner) : runner_(runner) {
+DialogSession::DialogSession(DialogScriptRunner* runner, int) : runner_(runner) {
   const StandinDialogDriver driver{Opening, Step, Closing, runner_};
   StandinSetDialogDriver(&driver);
   StandinSetMessageBoxDriver(Alert, runner_);

@@ -10,11 +10,12 @@
 // dialog's own modal loop as a user's would. An input counts as handled
 // when a marker posted after it has come through that loop with no message
 // box open; message boxes that open meanwhile are answered with OK, and a
-// fresh marker is posted after each answer. No wait lasts longer than
-// kPatience: the script then fails with what did not happen, and the
-// dialog is cancelled.
+// fresh marker is posted after each answer. No wait lasts longer than the
+// session's patience: the script then fails with what did not happen, and
+// the dialog is cancelled.
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -31,7 +32,6 @@ namespace {
 constexpr UINT kMarker = WM_APP + 0x51;  // wParam: its number
 constexpr UINT kCall = WM_APP + 0x52;    // lParam: a std::function<void()>*, wParam 1 when posted
 constexpr int kMessageBoxText = 0xFFFF;  // the item that holds a message box's text
-constexpr auto kPatience = std::chrono::seconds(20);
 constexpr char kAgentClass[] = "OrbisfoldDialogAgent";
 
 bool HasClass(HWND window, const char* wanted) {
@@ -52,6 +52,12 @@ std::string WindowText(HWND window) {
   return text;
 }
 
+std::string Seconds(std::chrono::milliseconds span) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g s", double(span.count()) / 1000);
+  return text;
+}
+
 struct PendingBox {
   HWND window;
   std::string text;
@@ -61,7 +67,7 @@ struct PendingBox {
 
 class DialogSession::Watcher {
  public:
-  explicit Watcher(DialogScriptRunner* runner);
+  Watcher(DialogScriptRunner* runner, std::chrono::milliseconds patience);
   ~Watcher();
 
   // The driver's actions, on the watcher's thread (the script runs there).
@@ -84,7 +90,7 @@ class DialogSession::Watcher {
   void Watch();
   void Play(HWND dialog);
   // Waits, answering message boxes, until `done` holds (under the lock);
-  // false after kPatience, with the runner aborted with `what`.
+  // false after the patience, with the runner aborted with `what`.
   bool WaitUntil(std::unique_lock<std::mutex>& lock, const std::function<bool()>& done,
                  const std::string& what);
   // Waits until everything posted so far has been handled.
@@ -96,6 +102,7 @@ class DialogSession::Watcher {
   void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   DialogScriptRunner* runner_;
+  const std::chrono::milliseconds patience_;
   const DWORD uiThread_;
   HWND agent_ = nullptr;
   HHOOK before_ = nullptr;
@@ -143,8 +150,8 @@ class Win32Driver : public DialogDriver {
 
 }  // namespace
 
-DialogSession::Watcher::Watcher(DialogScriptRunner* runner)
-    : runner_(runner), uiThread_(GetCurrentThreadId()) {
+DialogSession::Watcher::Watcher(DialogScriptRunner* runner, std::chrono::milliseconds patience)
+    : runner_(runner), patience_(patience), uiThread_(GetCurrentThreadId()) {
   WNDCLASSA windowClass = {};
   windowClass.lpfnWndProc = AgentProc;
   windowClass.hInstance = GetModuleHandleA(nullptr);
@@ -345,21 +352,20 @@ void DialogSession::Watcher::Play(HWND dialog) {
 
 bool DialogSession::Watcher::WaitUntil(std::unique_lock<std::mutex>& lock,
                                        const std::function<bool()>& done, const std::string& what) {
-  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  auto deadline = std::chrono::steady_clock::now() + patience_;
   for (;;) {
     if (done()) return true;
     if (broken_) return false;
     if (!boxes_.empty()) {
       AnswerBoxes(lock);
-      deadline = std::chrono::steady_clock::now() + kPatience;
+      deadline = std::chrono::steady_clock::now() + patience_;
       continue;
     }
     if (changed_.wait_until(lock, deadline) == std::cv_status::timeout && !done() &&
         boxes_.empty()) {
       broken_ = true;
       lock.unlock();
-      runner_->Abort("waited " + std::to_string(kPatience.count()) + " s for " + what +
-                     "; the dialog was cancelled");
+      runner_->Abort("waited " + Seconds(patience_) + " for " + what + "; the dialog was cancelled");
       lock.lock();
       return false;
     }
@@ -505,8 +511,8 @@ DialogDriver* PlatformDialogDriver() {
   return &driver;
 }
 
-DialogSession::DialogSession(DialogScriptRunner* runner) : runner_(runner) {
-  watcher_ = new Watcher(runner_);
+DialogSession::DialogSession(DialogScriptRunner* runner, int patienceMs) : runner_(runner) {
+  watcher_ = new Watcher(runner_, std::chrono::milliseconds(patienceMs));
   gWatcher = watcher_;
 }
 

@@ -5,61 +5,15 @@
 // and the dialog's placing on screens of a given size).
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
-#include "host/dialog/dialog_session.h"
-#include "resources/dialog_template.h"
 #include "resources/string_table.h"
 #include "ui/dialog_fields.h"
+#include "ui/real_dialog_win32.h"
 
 namespace {
 
-constexpr UINT kRunBody = WM_APP + 1;
-
-// Shows the module's dialog template with a procedure of its own and runs
-// `body` once the dialog's loop runs; message boxes are answered with OK
-// and their texts recorded in `runner`.
-class RealDialog {
- public:
-  RealDialog() : strings_(LoadLibraryA(ORBISFOLD_MODULE_PATH)) {}
-  ~RealDialog() {
-    if (strings_) FreeLibrary(strings_);
-  }
-  HINSTANCE strings() const { return strings_; }
-
-  void Run(std::function<void(HWND)> body) {
-    body_ = std::move(body);
-    current_ = this;
-    const DialogTemplateBytes bytes = ParametersDialogResource();
-    DialogSession session(&runner);
-    const INT_PTR result = DialogBoxIndirectParamA(
-        GetModuleHandleA(nullptr), reinterpret_cast<LPCDLGTEMPLATEA>(bytes.data), nullptr,
-        Procedure, 0);
-    EXPECT_EQ(result, IDCANCEL);
-    current_ = nullptr;
-  }
-
-  DialogScriptRunner runner{DialogScript{"field helpers", {}}, PlatformDialogDriver(), nullptr};
-
- private:
-  static INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM, LPARAM) {
-    if (message == WM_INITDIALOG) {
-      PostMessageA(dialog, kRunBody, 0, 0);
-      return FALSE;
-    }
-    if (message == kRunBody && current_ != nullptr) {
-      current_->body_(dialog);
-      EndDialog(dialog, IDCANCEL);
-      return TRUE;
-    }
-    return FALSE;
-  }
-
-  static inline RealDialog* current_ = nullptr;
-  HINSTANCE strings_;
-  std::function<void(HWND)> body_;
-};
+using ui_test::RealDialog;
 
 TEST(FieldHelpersOnWindows, FetchNumberAndTheAlertThatPutsTheFieldRight) {
   struct Case {
@@ -82,7 +36,7 @@ TEST(FieldHelpersOnWindows, FetchNumberAndTheAlertThatPutsTheFieldRight) {
   RealDialog real;
   ASSERT_NE(real.strings(), nullptr);
   int alertsSeen = 0;
-  real.Run([&](HWND dialog) {
+  EXPECT_EQ(real.Run([&](HWND dialog) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string("text \"") + c.text + "\"");
       SetDlgItemTextA(dialog, kDSubdivide, c.text);
@@ -100,14 +54,14 @@ TEST(FieldHelpersOnWindows, FetchNumberAndTheAlertThatPutsTheFieldRight) {
       EXPECT_EQ(real.runner.lastAlert(), c.alert);
       EXPECT_EQ(GetDlgCtrlID(GetFocus()), kDSubdivide);
     }
-  });
+  }), IDCANCEL);
   EXPECT_EQ(real.runner.error(), "");
 }
 
 TEST(FieldHelpersOnWindows, ShowAlertFillsTheMarkersAndShowsNothingWhenAskedNotTo) {
   RealDialog real;
   ASSERT_NE(real.strings(), nullptr);
-  real.Run([&](HWND dialog) {
+  EXPECT_EQ(real.Run([&](HWND dialog) {
     const CountedString one = DecimalText(1), two = DecimalText(-2147483647 - 1);
     EXPECT_EQ(ShowAlert(real.strings(), dialog, 0, kStringIntegerRange, &one, &two, 0), 0);
     EXPECT_EQ(real.runner.alertsShown(), 0);
@@ -118,7 +72,7 @@ TEST(FieldHelpersOnWindows, ShowAlertFillsTheMarkersAndShowsNothingWhenAskedNotT
     EXPECT_EQ(ShowAlert(real.strings(), dialog, 1, 12345, &one, &two, 0), IDOK);
     ASSERT_EQ(real.runner.alertsShown(), 2);
     EXPECT_EQ(real.runner.lastAlert(), "");
-  });
+  }), IDCANCEL);
 }
 
 }  // namespace
