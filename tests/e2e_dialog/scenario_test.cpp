@@ -50,6 +50,20 @@ key ENTER
   EXPECT_EQ(outcome.alerts, 0);
 }
 
+TEST_F(DialogScenario, BackspaceErasesTheCharacterBeforeTheCaretAndTheFieldStoresWhatIsLeft) {
+  const DialogOutcome outcome = Run(R"(
+type 3 12
+expect param subdivide 12
+key BACKSPACE
+expect text 3 1
+expect param subdivide 1
+expect focus 3
+key ESCAPE
+)");
+  EXPECT_EQ(outcome.scriptError, "");
+  EXPECT_EQ(outcome.result.result, userCanceledErr);
+}
+
 TEST_F(DialogScenario, LeavingABadFieldResetsItToABoundWithTheAlert) {
   struct Case {
     const char* why;
