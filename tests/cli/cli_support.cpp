@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -76,6 +77,9 @@ bool LinuxOnlyRow(const std::string& row, const std::string& reason) {
 
 bool KnownWindowsFault(const std::string& row, const std::string& fault) {
 #if defined(_WIN32)
+  // ORBISFOLD_CHECK_KNOWN_FAULTS=1 runs these rows too, to see which are mended.
+  const char* check = std::getenv("ORBISFOLD_CHECK_KNOWN_FAULTS");
+  if (check && std::string(check) == "1") return false;
   std::printf("[ KNOWN WINDOWS FAULT ] %s: %s\n", row.c_str(), fault.c_str());
   std::fflush(stdout);
   return true;
