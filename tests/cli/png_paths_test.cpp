@@ -57,15 +57,12 @@ TEST_F(PngPathsTest, WrittenFileReadsBackExactlyAndKeepsItsChannels) {
   const std::vector<Picture> pictures = {PatternPicture(300, 200, 1), PatternPicture(300, 200, 2),
                                          PatternPicture(300, 200, 3), PatternPicture(300, 200, 4),
                                          NoisePicture(1200, 1000, 4)};
-  const bool levels = !KnownWindowsFault("--compression 9", "a PNG with an explicit compression level is refused "
-                                                              "as a format of the picture library");
   for (const Picture& picture : pictures) {
     const int channels = picture.channels;
     WritePicture(Path("in.png"), picture);
     ASSERT_EQ(Run({"bake", "in.png", "-o", "fast.png", "--force", "--type", "sphere"}).exitCode, 0);
     const Picture fast = ReadPicture(Path("fast.png"));
     EXPECT_EQ(fast.channels, channels);
-    if (!levels) continue;
     ASSERT_EQ(Run({"bake", "in.png", "-o", "small.png", "--force", "--type", "sphere", "--compression", "9"})
                   .exitCode, 0);
     const Picture small = ReadPicture(Path("small.png"));
