@@ -181,8 +181,9 @@ set(ORBISFOLD_WINDOWS_SKIPPED_TESTS
   # The documented examples run through a POSIX shell (pipes, redirects,
   # cat, mkdir), half of them on formats, framing or models the Windows
   # command leaves to Linux, and their closeness to the true textures is
-  # measured with the picture library's resizing. The examples' PNG bakes
-  # give pinned bytes on both platforms in tests/e2e_command.
+  # measured with the picture library's resizing. The command's PNG bakes
+  # (bake types, bands, hosts, record and play) give pinned bytes on both
+  # platforms in tests/e2e_command.
   tests/examples
   # The command's standard input and output, through POSIX shell pipelines;
   # tests/e2e_command runs standard input to output under wine.
