@@ -254,8 +254,12 @@ set(ORBISFOLD_WINDOWS_CLI_SMOKE
   HostInfoCommand.ShowsSignaturesFamiliesAndTheRawSearch
   ModuleTrustTest.InfoRunsNoneOfTheModulesCode
   ModuleTrustTest.ABareNameIsTheFileInTheCurrentFolder
+  ModuleTrustTest.CutModulesAreRefusedWithAMessageNotACrash
+  OptionsTest.BadCommandLinesExitWithUsageCode
   Files/SpecialFileTest.RefusedAtOnce/0_*
   Files/SpecialFileTest.RefusedAtOnce/1_*
+  Files/SpecialFileTest.RefusedAtOnce/5_*
+  Files/SpecialFileTest.RefusedAtOnce/6_*
   Files/SpecialFileTest.RefusedAtOnce/7_*
   Signals/SignalTest.*
   StaleTemporaryTest.*

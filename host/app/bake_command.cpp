@@ -16,6 +16,7 @@
 #include "host/app/dialog_run.h"
 #include "host/app/file_facts.h"
 #include "host/app/framing.h"
+#include "host/app/host_presence.h"
 #include "host/app/image_io.h"
 #include "host/app/input_checks.h"
 #include "host/app/model_output.h"
@@ -158,6 +159,13 @@ int BuildDescriptor(const BakeOptions& options, const std::string& modulePath, D
     PrintError("cannot read the parameter names of " + Quoted(modulePath) + ": " + error);
     return kExitRunFailed;
   }
+  // The command's own look at the path also knows Windows' device names
+  // (NUL, CON), which the action file reader takes for missing files.
+  const PathKind playKind = options.play.empty() ? PathKind::Missing : KindOfPath(options.play);
+  if (playKind != PathKind::Missing && playKind != PathKind::File) {
+    PrintError("cannot read " + options.play + ": it is not a regular file");
+    return kExitRunFailed;
+  }
   if (!options.play.empty() && !ReadActionFile(options.play, descriptor, &error, &terminology)) {
     PrintError(error);
     return kExitRunFailed;
@@ -191,6 +199,10 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
   std::string error;
   std::vector<std::string> warnings;
 
+  if (!HostCanBePresented(options.host, &error)) {
+    PrintError(error);
+    return kExitRunFailed;
+  }
   // Nothing read is written, and the record file is checked like the
   // output before any work, so a failed bake writes nothing.
   const std::vector<InputFile> readFiles = {{input, "the input picture"},

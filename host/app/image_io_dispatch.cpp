@@ -131,7 +131,9 @@ bool ReadPicture(const std::string& path, Document* document, PictureMetadata* m
   // reads the picture as it is.
   // A device or pipe never gets to a reader, and a PNG header's claim is
   // checked before this reader allocates for it.
-  if (!CheckRegularFile(path, "the picture", error) || !CheckPngClaim(path, error)) return false;
+  if (!CheckRegularFile(path, "the picture", error) || !CheckPngSides(path, error) ||
+      !CheckPngClaim(path, error))
+    return false;
   PlainPng png;
   std::string fastError;
   const FastPngResult fast = ReadPlainPng(path, &png, &fastError);
@@ -184,6 +186,23 @@ bool OutputFormatKnown(const std::string& path, std::string* error) {
   // The library's stand-in format would write nothing at all.
   const size_t dot = path.find_last_of('.');
   if (dot != std::string::npos && strcasecmp(path.c_str() + dot, ".null") == 0) {
+    *error = "cannot write " + Quoted(path) + ": no known picture format has its extension";
+    return false;
+  }
+  // A build without the library (the Windows build) knows the extensions
+  // the library writes, so that an unknown one is a wrong command line
+  // there as well, and a known one fails later as a format it cannot write.
+  if (!PictureLibraryIsBuilt()) {
+    const size_t slash = path.find_last_of(kPathSeparators);
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+      static const char* const kLibraryExtensions[] = {
+          "avif", "bmp", "bw", "dib", "dpx", "env", "exr", "fits", "gif", "hdr", "heic", "heics", "heif",
+          "ico", "iff", "inta", "int", "j2c", "j2k", "jfi", "jfif", "jif", "jp2", "jpe", "jpeg", "jpg",
+          "mxr", "pbm", "pfm", "pgm", "pnm", "ppm", "rgb", "rgba", "rgbe", "rla", "sgi", "sm", "sxr",
+          "tga", "tif", "tiff", "tpic", "tx", "vsm", "webp", "z", "zfile"};
+      for (const char* extension : kLibraryExtensions)
+        if (strcasecmp(path.c_str() + dot + 1, extension) == 0) return true;
+    }
     *error = "cannot write " + Quoted(path) + ": no known picture format has its extension";
     return false;
   }

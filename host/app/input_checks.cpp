@@ -230,6 +230,20 @@ bool CheckPngClaim(const std::string& path, std::string* error) {
   return CheckDecodedSize(path, "png", width, height, channels, error);
 }
 
+bool CheckPngSides(const std::string& path, std::string* error) {
+  FileReader file(path);
+  uint8_t head[8 + 8 + 13];
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (!file.Read(0, head, sizeof head) || std::memcmp(head, kSignature, 8) != 0 ||
+      std::memcmp(head + 12, "IHDR", 4) != 0)
+    return true;
+  const uint32_t width = BE32(head + 16), height = BE32(head + 20);
+  if (width <= 32767 && height <= 32767) return true;
+  *error = Quoted(path) + " is " + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels; the filter handles at most 32767 pixels a side";
+  return false;
+}
+
 bool CheckDecodedSize(const std::string& path, const std::string& formatName, int64_t width,
                       int64_t height, int channels, std::string* error) {
   const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";

@@ -36,6 +36,12 @@ bool CheckDecodedSize(const std::string& path, const std::string& formatName, in
 // before the file is read. True for any other file.
 bool CheckPngClaim(const std::string& path, std::string* error);
 
+// For a file that starts like a PNG: false, with the filter's limit in the
+// message, when its header claims a side wider than the filter's 16-bit
+// rectangles (32767). Said here, before any reader, so that a build
+// without the picture library names the limit as the library does.
+bool CheckPngSides(const std::string& path, std::string* error);
+
 // What the memory check compares against: the smallest of the physical
 // memory, the address-space and data limits and the control group's limit.
 uint64_t UsableMemoryBytes();

@@ -73,16 +73,25 @@ void* LoadedModuleInstance(const std::string& path) { return GetModuleHandleA(pa
 bool ReadModuleInfo(const std::string& modulePath, PluginProperties* properties,
                     Terminology* terminology, std::string* error) {
   // As data only: no entry point, not even the library's own start-up code.
-  HMODULE module = LoadLibraryExA(modulePath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  // A bare name is the file in the current folder, not a library the
+  // system finds on its search path.
+  const std::string path = ModuleFilePath(modulePath);
+  // The loader would take a library it already holds by the same name
+  // ("./kernel32.dll") for the missing file.
+  if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (error) *error = "cannot load plug-in module " + path + ": there is no such file";
+    return false;
+  }
+  HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   if (!module) {
     if (error) {
-      *error = "cannot load plug-in module " + modulePath + " (error " + std::to_string(GetLastError()) + ")";
+      *error = "cannot load plug-in module " + path + " (error " + std::to_string(GetLastError()) + ")";
     }
     return false;
   }
   const bool ok = ReadLoadedModuleInfo(module, properties, terminology, error);
   FreeLibrary(module);
-  if (!ok && error) *error = modulePath + ": " + *error;
+  if (!ok && error) *error = path + ": " + *error;
   return ok;
 }
 

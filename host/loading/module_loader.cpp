@@ -9,6 +9,9 @@
 
 #include "host/loading/elf_file.h"
 #include "host/loading/plugin_info.h"
+#ifdef _WIN32
+#include "host/version/pe_file.h"
+#endif
 
 namespace {
 
@@ -16,7 +19,7 @@ namespace {
 // texts for the user.
 #ifdef _WIN32
 
-std::string LastLoaderError() {
+std::string LastLoaderError(const std::string& path) {
   const DWORD code = GetLastError();
   char text[512] = {0};
   DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
@@ -25,7 +28,38 @@ std::string LastLoaderError() {
     text[--length] = 0;
   }
   std::string message = length > 0 ? text : "unknown error";
+  // Inserts are left in by FORMAT_MESSAGE_IGNORE_INSERTS: the file takes
+  // the place of the one a loader message has ("Bad EXE format for %1.").
+  for (size_t at = message.find("%1"); at != std::string::npos; at = message.find("%1", at + path.size()))
+    message.replace(at, 2, path);
   return message + " (error " + std::to_string(code) + ")";
+}
+
+// A file cut short would be refused by the loader in words that do not say
+// so; its headers and sections are checked against the file's size first.
+bool CheckPeLoadable(const std::string& path, std::string* error) {
+  // The loader would take a library it already holds by the same name
+  // ("./kernel32.dll") for the missing file.
+  if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    *error = "cannot load plug-in module " + path + ": " + LastLoaderError(path);
+    return false;
+  }
+  MappedFile file;
+  std::string why;
+  if (!file.Open(path, size_t(1) << 30, &why)) return true;  // the loader says why
+  PeImage image;
+  if (!ParsePeImage(file.bytes(), &image, &why)) {
+    *error = "cannot load plug-in module " + path + ": it is cut short or is not a Windows library (" + why + ")";
+    return false;
+  }
+  for (const PeSection& section : image.sections) {
+    if (uint64_t(section.rawOffset) + section.rawSize > file.bytes().size) {
+      *error = "cannot load plug-in module " + path + ": its section " + section.name +
+               " ends past the end of the file (the module is cut short or damaged)";
+      return false;
+    }
+  }
+  return true;
 }
 
 void* OpenLibrary(const std::string& path) { return LoadLibraryA(path.c_str()); }
@@ -38,7 +72,7 @@ void CloseLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
 
 #else
 
-std::string LastLoaderError() {
+std::string LastLoaderError(const std::string&) {
   const char* message = dlerror();
   return message ? message : "unknown error";
 }
@@ -81,9 +115,12 @@ std::unique_ptr<LoadedModule> LoadedModule::Load(const std::string& modulePath, 
   // first.
   std::string damaged;
   if (!CheckElfLoadable(path, &damaged)) return fail(damaged);
+#else
+  std::string damaged;
+  if (!CheckPeLoadable(path, &damaged)) return fail(damaged);
 #endif
   void* library = OpenLibrary(path);
-  if (!library) return fail("cannot load plug-in module " + path + ": " + LastLoaderError());
+  if (!library) return fail("cannot load plug-in module " + path + ": " + LastLoaderError(path));
 
   std::string name, why;
   if (!EntryPointName(path, &name, &why)) {

@@ -66,9 +66,6 @@ TEST_F(BadInputTest, UnusableInputsAreRefusedClearly) {
   for (const Case& c : cases) {
     if (NeedsPictureLibrary(c.arguments[1]) && LinuxOnlyRow(c.reason, "a TIFF file (the picture library)"))
       continue;
-    if (c.arguments[1] == "wide.png" &&
-        KnownWindowsFault(c.reason, "refused as a format of the picture library, not with its size limit"))
-      continue;
     const CliResult result = Run(c.arguments);
     EXPECT_EQ(result.exitCode, 1) << c.reason << "\n" << result.err;
     EXPECT_NE(result.err.find(c.expectedInMessage), std::string::npos)

@@ -97,15 +97,24 @@ TEST_F(EngineIdentityTest, CommandBakeMatchesTheEngineByteForByte) {
   WritePicture(Path("mask.png"), mask);
 
   for (const IdentityCase& c : cases) {
-    if (std::string(c.reason).rfind("premiere", 0) == 0 &&
-        KnownWindowsFault(c.reason, "--host premiere declares no version block on Windows, so the module "
-                                    "does not take the host for Premiere and the run still exits 0"))
-      continue;
     const Picture source = PatternPicture(width, height, c.channels);
     const std::string input = "in" + std::to_string(c.channels) + ".png";
     WritePicture(Path(input), source);
     std::vector<std::string> arguments = {"bake", input, "-o", "out.png", "--force"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+#if defined(_WIN32)
+    // orbisfold.exe cannot present itself as Premiere: the run is refused
+    // before any work, never baked as the plain result.
+    if (std::string(c.reason).rfind("premiere", 0) == 0) {
+      const std::string before = FileExists(Path("out.png")) ? ReadFileBytes(Path("out.png")) : "";
+      const CliResult refused = Run(arguments);
+      EXPECT_EQ(refused.exitCode, 1) << c.reason << "\n" << refused.err;
+      EXPECT_NE(refused.err.find("--host premiere is not part of the Windows build"), std::string::npos)
+          << c.reason << ": " << refused.err;
+      EXPECT_EQ(FileExists(Path("out.png")) ? ReadFileBytes(Path("out.png")) : "", before) << c.reason;
+      continue;
+    }
+#endif
     const CliResult result = Run(arguments);
     ASSERT_EQ(result.exitCode, 0) << c.reason << "\n" << result.err;
 

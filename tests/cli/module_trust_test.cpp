@@ -70,8 +70,6 @@ TEST_F(ModuleTrustTest, CutModulesAreRefusedWithAMessageNotACrash) {
   const uint64_t loadable = LoadableEnd(module);
   ASSERT_GT(loadable, 0u);
   WritePicture(Path("in.png"), PatternPicture(16, 12, 3));
-  const bool named = !KnownWindowsFault("cut short", "a cut module is refused by the system loader's words "
-                                                     "(\"Bad EXE format for %1.\"), not as cut short");
   for (int part = 1; part <= 13; ++part) {
     const std::string name = "cut" + std::to_string(part) + kModuleSuffix;
     WriteFileBytes(Path(name), module.substr(0, size_t(loadable * uint64_t(part) / 14)));
@@ -80,9 +78,8 @@ TEST_F(ModuleTrustTest, CutModulesAreRefusedWithAMessageNotACrash) {
     EXPECT_NE(info.err.find(name), std::string::npos) << info.err;
     const CliResult bake = Run({"bake", "in.png", "-o", "out.png", "--module", "./" + name});
     EXPECT_EQ(bake.exitCode, 1) << name << ": " << bake.err;
-    if (named) {
-      EXPECT_NE(bake.err.find("cut short"), std::string::npos) << bake.err;
-    }
+    EXPECT_NE(bake.err.find("cut short"), std::string::npos) << bake.err;
+    EXPECT_EQ(bake.err.find("%1"), std::string::npos) << bake.err;
     EXPECT_FALSE(FileExists(Path("out.png")));
   }
 }
@@ -123,7 +120,6 @@ TEST_F(ModuleTrustTest, ABareNameIsTheFileInTheCurrentFolder) {
   const CliResult system = Run({"bake", "in.png", "-o", "other.png", "--module", kSystemLibrary});
   EXPECT_EQ(system.exitCode, 1) << system.err;
   EXPECT_NE(system.err.find(here), std::string::npos) << system.err;
-  if (KnownWindowsFault("info kernel32.dll", "info finds the system's library on the search path")) return;
   const CliResult systemInfo = Run({"info", kSystemLibrary});
   EXPECT_EQ(systemInfo.exitCode, 1) << systemInfo.err;
   EXPECT_NE(systemInfo.err.find(here), std::string::npos) << systemInfo.err;

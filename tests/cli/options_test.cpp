@@ -65,9 +65,6 @@ TEST_F(OptionsTest, BadCommandLinesExitWithUsageCode) {
     if (std::string(c.reason) == "size beyond the filter" &&
         LinuxOnlyRow(c.reason, "resizing is the picture library's; --size is refused as such"))
       continue;
-    if (std::string(c.reason) == "unknown output format" &&
-        KnownWindowsFault(c.reason, "an unknown extension is refused with exit 1, not as a usage error"))
-      continue;
     const CliResult result = Run(c.arguments);
     EXPECT_EQ(result.exitCode, 2) << c.reason << "\n" << result.err;
     EXPECT_NE(result.err.find(c.expectedInMessage), std::string::npos)

@@ -21,7 +21,6 @@ struct SpecialCase {
   const char* why;
   std::vector<std::string> arguments;  // after "bake"
   const char* message;
-  const char* windowsFault = nullptr;  // a known fault of the Windows command's message
 };
 
 #if defined(_WIN32)
@@ -31,10 +30,8 @@ const SpecialCase kSpecial[] = {
     {"picture is a folder", {"folder.png", "-o", "out.png"}, "is a folder"},
     {"selection is NUL", {"in.png", "-o", "out.png", "--selection", "NUL"}, "it is a device"},
     {"selection is a folder", {"in.png", "-o", "out.png", "--selection", "folder.png"}, "is a folder"},
-    {"action file is NUL", {"in.png", "-o", "out.png", "--play", "NUL"}, "not a regular file",
-     "refused as \"cannot open NUL: No such file or directory\""},
-    {"action file is CON", {"in.png", "-o", "out.png", "--play", "CON"}, "not a regular file",
-     "refused as \"cannot open CON: No such file or directory\""},
+    {"action file is NUL", {"in.png", "-o", "out.png", "--play", "NUL"}, "not a regular file"},
+    {"action file is CON", {"in.png", "-o", "out.png", "--play", "CON"}, "not a regular file"},
     {"action file is a folder", {"in.png", "-o", "out.png", "--play", "folder.png"}, "not a regular file"},
     {"action file over 1 MiB", {"in.png", "-o", "out.png", "--play", "huge.json"}, "at most 1 MiB"},
 };
@@ -66,9 +63,7 @@ TEST_P(SpecialFileTest, RefusedAtOnce) {
   const CliResult result = FinishCliWithin(StartCli(arguments, folder(), ChildLimits{}), folder(), 30, &hung);
   ASSERT_FALSE(hung) << "the command did not end";
   EXPECT_EQ(result.exitCode, 1) << result.err;
-  if (!GetParam().windowsFault || !KnownWindowsFault(GetParam().why, GetParam().windowsFault)) {
-    EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
-  }
+  EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
   EXPECT_FALSE(FileExists(Path("out.png")));
 }
 
