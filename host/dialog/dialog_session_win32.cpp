@@ -390,14 +390,24 @@ void DialogSession::Watcher::AnswerBoxes(std::unique_lock<std::mutex>& lock) {
 
 bool DialogSession::Watcher::Settle(const std::string& what) {
   // Two rounds: the second one also covers what the first one's messages
-  // posted in turn (the character a key press makes, say).
+  // posted in turn (the character a key press makes, say), and first has
+  // the dialog paint what the input invalidated. Windows paints only when
+  // nothing else is queued, so without it two quick inputs would share one
+  // paint, where a user looks at the screen between them.
   for (int round = 0; round < 2; ++round) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (broken_) return false;
     if (closed_) return true;
     required_ = ++posted_;
     const unsigned long marker = required_;
+    HWND dialog = dialog_;
     lock.unlock();
+    if (round == 1) {
+      auto* paint = new std::function<void()>([dialog] {
+        if (IsWindow(dialog)) RedrawWindow(dialog, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+      });
+      if (!PostMessageA(agent_, kCall, 1, reinterpret_cast<LPARAM>(paint))) delete paint;
+    }
     Post(agent_, kMarker, marker, 0);
     lock.lock();
     if (!WaitUntil(lock, [this] { return closed_ || (seen_ >= required_ && openBoxes_.empty()); },
@@ -410,8 +420,12 @@ bool DialogSession::Watcher::Settle(const std::string& what) {
 
 void DialogSession::Watcher::Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!PostMessageA(window, message, wParam, lParam)) {
+    // An input whose window has gone meanwhile goes nowhere, as for a user:
+    // the press of Enter can close the dialog before the key's release.
+    const DWORD error = GetLastError();
+    if (window != agent_ && !IsWindow(window)) return;
     runner_->Abort("cannot post a message to the dialog's thread (error " +
-                   std::to_string(GetLastError()) + ")");
+                   std::to_string(error) + ")");
   }
 }
 
