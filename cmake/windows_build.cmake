@@ -214,7 +214,8 @@ set(ORBISFOLD_WINDOWS_SKIPPED_TESTS
   # the system's) and compares with wrestool over Debian's python3-distlib
   # launchers, which are Linux files and tools. The whole-run suite's
   # Premiere host and profile folder option also go through the stand-in
-  # (on Windows DeclareProgramVersion and DeclareUserProfileFolder refuse);
+  # (on Windows DeclareProgramVersion refuses, and the profile folder is the
+  # process's USERPROFILE);
   # tests/hostid runs both of its cases with the test hosts, against the
   # same pinned digests.
   tests/version
@@ -251,7 +252,8 @@ set(ORBISFOLD_WINDOWS_CLI_SMOKE
   ParallelTest.BatchResultsMatchSingleRuns
   BandsTest.ASmallBudgetWritesTheSameFileAsTheDefault
   ActionFileTest.RecordedRunPlaysBackToTheSameBytesAndParameters
-  HostInfoCommand.ShowsSignaturesFamiliesAndTheRawSearch
+  HostInfoCommand.*
+  ReadmeHosts.TheHostAndHostinfoExamplesRun
   ModuleTrustTest.InfoRunsNoneOfTheModulesCode
   ModuleTrustTest.ABareNameIsTheFileInTheCurrentFolder
   ModuleTrustTest.CutModulesAreRefusedWithAMessageNotACrash
@@ -271,6 +273,7 @@ set(ORBISFOLD_WINDOWS_CLI_SMOKE
 set(ORBISFOLD_WINDOWS_CLI_DIALOG_SMOKE
   DialogScriptCli.BadScriptsAreRefusedWithTheirLineBeforeTheModuleIsLoaded
   DialogScriptCli.TheScriptSetsTheParametersAndThePicturesAreSaved
+  DialogScriptCli.UnderTheGimpHostTheSettingsGoToTheProfileFolder
 )
 if(ORBISFOLD_WINDOWS_FULL)
   set(ORBISFOLD_TEST_DISCOVERY_cli TEST_FILTER "-DialogScriptCli.*")

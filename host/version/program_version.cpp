@@ -35,7 +35,8 @@ bool DeclareProgramVersion(const VersionBlockContents* contents) {
 
 bool DeclareUserProfileFolder(const std::string& folder) {
 #ifdef _WIN32
-  return folder.empty();
+  // The module expands "%UserProfile%" from this process's environment.
+  return folder.empty() || SetEnvironmentVariableA("USERPROFILE", folder.c_str()) != 0;
 #else
   StandinSetUserProfileFolder(folder.empty() ? nullptr : folder.c_str());
   return true;

@@ -30,6 +30,16 @@ class DialogScriptCli : public CliTest {
   void Script(const std::string& text) { WriteFileBytes(Path("script.txt"), text); }
 };
 
+TEST_F(DialogScriptCli, UnderTheGimpHostTheSettingsGoToTheProfileFolder) {
+  MakeFolder(Path("profile"));
+  Script("key ENTER\n");
+  const CliResult run = Run({"bake", "in.png", "-o", "out.png", "--host", "gimp", "--profile", "profile",
+                             "--dialog-script", "script.txt"});
+  ORBISFOLD_SKIP_WITHOUT_DIALOG_DRIVER(run);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(FileExists(Path("profile/Application Data/@Vantro!/Orbisfold/Params.sav"))) << run.err;
+}
+
 TEST_F(DialogScriptCli, TheScriptSetsTheParametersAndThePicturesAreSaved) {
   Script("click 8\ntype 3 2\nsnapshot mid.png\nkey ENTER\nexpect param primtype sphere\n"
          "expect param subdivide 2\n");

@@ -1,5 +1,6 @@
 // The README's examples of host personalities and of hostinfo run as they
 // stand (with a picture and a selection of the names they use).
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -53,11 +54,21 @@ TEST_F(ReadmeHosts, TheHostAndHostinfoExamplesRun) {
   for (const std::string& example : examples) {
     for (std::vector<std::string> command : Commands(example)) {
       if (command[0] == "bake") command.push_back("--force");
-      if (command[0] == "hostinfo" &&
-          KnownWindowsFault(example, "GetFileVersionInfoA finds no version information in distlib's launchers"))
-        continue;
       for (std::string& word : command) word = HostPath(word);
       const CliResult result = Run(command);
+#if defined(_WIN32)
+      // Premiere cannot be presented by orbisfold.exe, and the system finds
+      // no version block in distlib's launchers: both refused, exit 1.
+      const bool premiere = std::find(command.begin(), command.end(), "premiere") != command.end();
+      if (premiere || command[0] == "hostinfo") {
+        EXPECT_EQ(result.exitCode, 1) << example << "\n" << result.err;
+        EXPECT_NE(result.err.find(premiere ? "--host premiere is not part of the Windows build"
+                                           : "has no version information"),
+                  std::string::npos)
+            << example << "\n" << result.err;
+        continue;
+      }
+#endif
       EXPECT_EQ(result.exitCode, 0) << example << "\n" << result.err;
       if (command[0] == "hostinfo") {
         EXPECT_NE(result.out.find("t64.exe"), std::string::npos) << result.out;
