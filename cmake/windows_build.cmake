@@ -79,6 +79,11 @@ macro(orbisfold_cross_googletest)
   if(NOT TARGET GTest::gmock)
     add_library(GTest::gmock ALIAS gmock)
   endif()
+  # Every test program waits at its exit for threads still starting up,
+  # which wine can otherwise crash on (see the file).
+  add_library(orbisfold_exit_after_thread_start OBJECT
+              ${PROJECT_SOURCE_DIR}/tests/exit_after_thread_start_win32.cpp)
+  target_sources(gtest_main INTERFACE $<TARGET_OBJECTS:orbisfold_exit_after_thread_start>)
 endmacro()
 
 # The resource script, written from the module's resource data by the same
