@@ -57,9 +57,6 @@ function(orbisfold_windows_command)
   target_link_options(orbisfold_cli PRIVATE -Wl,--no-insert-timestamp -Wl,--large-address-aware)
   # SSE2 for the PNG code's vector loops, as the module has it.
   target_link_libraries(orbisfold_cli PRIVATE orbisfold_exact_fp)
-  # No debug information: the argument library's templates make it a
-  # third of the command's compile time in the CI's Windows build.
-  target_compile_options(orbisfold_cli PRIVATE -g0)
   add_dependencies(orbisfold_cli orbisfold_module)
 endfunction()
 
@@ -310,9 +307,9 @@ function(orbisfold_windows_cli_tests)
   gtest_discover_tests(test_cli DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        TEST_FILTER "${ORBISFOLD_WINDOWS_CLI_DIALOG_FILTER}"
                        PROPERTIES RESOURCE_LOCK windows_display)
-  # The suite's own code needs no optimisation and no debug information
-  # (it only starts the command and compares files): built in half the time.
-  target_compile_options(test_cli PRIVATE -O0 -g0)
+  # The suite's own code needs no optimisation (it only starts the command
+  # and compares files): built in half the time.
+  target_compile_options(test_cli PRIVATE -O0)
 endfunction()
 
 # orbisfold_windows_test_hosts(): the host identification suite built again
