@@ -299,6 +299,7 @@ function(orbisfold_windows_cli_tests)
   add_library(start_up_mark MODULE ${PROJECT_SOURCE_DIR}/tests/cli/helpers/start_up_mark_win32.cpp)
   set_target_properties(start_up_mark PROPERTIES PREFIX "" SUFFIX .8bf)
   target_link_options(start_up_mark PRIVATE -static)
+  target_sources(test_cli PRIVATE ${PROJECT_SOURCE_DIR}/host/app/command_line_win32.cpp)
   target_link_libraries(test_cli PRIVATE ZLIB::ZLIB psapi)
   target_compile_definitions(test_cli PRIVATE
     ORBISFOLD_SEND_CONSOLE_EVENT_PATH="$<TARGET_FILE:send_console_event>"

@@ -215,15 +215,29 @@ int64_t MaxPixels() { return gMaxPixels; }
 void SetMemoryShare(int jobs) { gMemoryShare = jobs > 1 ? jobs : 1; }
 int MemoryShare() { return gMemoryShare; }
 
-bool CheckPngClaim(const std::string& path, std::string* error) {
+namespace {
+
+// The sides and colour type a PNG file's header claims; false for a file
+// that does not start as a PNG file.
+bool ReadPngHeader(const std::string& path, uint32_t* width, uint32_t* height, unsigned* colorType) {
   FileReader file(path);
   uint8_t head[8 + 8 + 13];
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (!file.Read(0, head, sizeof head) || std::memcmp(head, kSignature, 8) != 0 ||
       std::memcmp(head + 12, "IHDR", 4) != 0)
-    return true;
-  const uint32_t width = BE32(head + 16), height = BE32(head + 20);
-  const unsigned colorType = head[25];
+    return false;
+  *width = BE32(head + 16);
+  *height = BE32(head + 20);
+  *colorType = head[25];
+  return true;
+}
+
+}  // namespace
+
+bool CheckPngClaim(const std::string& path, std::string* error) {
+  uint32_t width = 0, height = 0;
+  unsigned colorType = 0;
+  if (!ReadPngHeader(path, &width, &height, &colorType)) return true;
   const int channels = colorType == 0 ? 1 : colorType == 2 ? 3 : colorType == 3 ? 4 : colorType == 4 ? 2 : 4;
   // Sides the filter cannot take are refused later with their own message.
   if (width == 0 || height == 0 || width > 32767 || height > 32767) return true;
@@ -231,13 +245,9 @@ bool CheckPngClaim(const std::string& path, std::string* error) {
 }
 
 bool CheckPngSides(const std::string& path, std::string* error) {
-  FileReader file(path);
-  uint8_t head[8 + 8 + 13];
-  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (!file.Read(0, head, sizeof head) || std::memcmp(head, kSignature, 8) != 0 ||
-      std::memcmp(head + 12, "IHDR", 4) != 0)
-    return true;
-  const uint32_t width = BE32(head + 16), height = BE32(head + 20);
+  uint32_t width = 0, height = 0;
+  unsigned colorType = 0;
+  if (!ReadPngHeader(path, &width, &height, &colorType)) return true;
   if (width <= 32767 && height <= 32767) return true;
   *error = Quoted(path) + " is " + std::to_string(width) + " x " + std::to_string(height) +
            " pixels; the filter handles at most 32767 pixels a side";

@@ -5,6 +5,7 @@
 // they are held in a job object that ends them when the parent ends, as
 // when it gives up on a second Ctrl-C.
 #include "host/app/parallel_runs.h"
+#include "host/app/command_line_win32.h"
 
 #include <windows.h>
 
@@ -12,28 +13,6 @@
 #include <vector>
 
 namespace {
-
-// One argument as the C runtime's command-line splitting reads it back:
-// quoted when it holds spaces or quotes (or is empty), backslashes before
-// a quote doubled.
-std::string QuotedArgument(const std::string& argument) {
-  if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) return argument;
-  std::string quoted = "\"";
-  size_t backslashes = 0;
-  for (char c : argument) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == '"') quoted.append(backslashes * 2 + 1, '\\');
-    else quoted.append(backslashes, '\\');
-    backslashes = 0;
-    quoted += c;
-  }
-  quoted.append(backslashes * 2, '\\');
-  quoted += '"';
-  return quoted;
-}
 
 // The job object that holds the children: ended with the parent.
 HANDLE ChildJob() {
@@ -55,8 +34,7 @@ void InheritStandardHandle(DWORD which) {
 }
 
 HANDLE Spawn(const std::string& self, const std::vector<std::string>& arguments) {
-  std::string line = QuotedArgument(self);
-  for (const std::string& argument : arguments) line += " " + QuotedArgument(argument);
+  std::string line = WindowsCommandLine(self, arguments);
   std::vector<char> writable(line.begin(), line.end());
   writable.push_back(0);
   InheritStandardHandle(STD_INPUT_HANDLE);

@@ -21,9 +21,6 @@ CliResult RunProgram(const std::string& program, const std::vector<std::string>&
                      const std::string& folder);
 
 #if defined(_WIN32)
-// The command line CreateProcessA is given for `program` and `arguments`,
-// quoted so that the C runtime's parser gives them back unchanged.
-std::string WindowsCommandLine(const std::string& program, const std::vector<std::string>& arguments);
 // The environment block of this process with `extra` "NAME=value" entries
 // (which replace entries of the same name).
 std::string WindowsEnvironment(const std::vector<std::string>& extra);

@@ -10,31 +10,9 @@
 #include <thread>
 
 #include "cli/cli_support.h"
+#include "host/app/command_line_win32.h"
 
 namespace {
-
-void AppendQuoted(std::string* line, const std::string& argument) {
-  if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) {
-    *line += argument;
-    return;
-  }
-  // Backslashes are literal unless they precede a quote: before a quote
-  // (or the closing one) they are doubled.
-  *line += '"';
-  size_t backslashes = 0;
-  for (char c : argument) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == '"') *line += std::string(backslashes * 2 + 1, '\\');
-    else *line += std::string(backslashes, '\\');
-    backslashes = 0;
-    *line += c;
-  }
-  *line += std::string(backslashes * 2, '\\');
-  *line += '"';
-}
 
 std::string Drain(HANDLE pipe) {
   std::string bytes;
@@ -52,16 +30,6 @@ std::string EntryName(const std::string& entry) {
 }
 
 }  // namespace
-
-std::string WindowsCommandLine(const std::string& program, const std::vector<std::string>& arguments) {
-  std::string line;
-  AppendQuoted(&line, program);
-  for (const std::string& argument : arguments) {
-    line += ' ';
-    AppendQuoted(&line, argument);
-  }
-  return line;
-}
 
 std::string WindowsEnvironment(const std::vector<std::string>& extra) {
   std::vector<std::string> entries;

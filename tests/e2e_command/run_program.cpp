@@ -4,25 +4,9 @@
 
 #include <windows.h>
 
-namespace {
+#include "host/app/command_line_win32.h"
 
-// As the C runtime splits a command line back into arguments.
-std::string QuotedArgument(const std::string& argument) {
-  if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) return argument;
-  std::string quoted = "\"";
-  size_t backslashes = 0;
-  for (char c : argument) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-    backslashes = 0;
-    quoted += c;
-  }
-  quoted.append(backslashes * 2, '\\');
-  return quoted + "\"";
-}
+namespace {
 
 HANDLE OpenInheritable(const std::string& path, bool write) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
@@ -34,8 +18,7 @@ HANDLE OpenInheritable(const std::string& path, bool write) {
 }  // namespace
 
 int RunProgram(const ProgramRun& run) {
-  std::string line = QuotedArgument(run.program);
-  for (const std::string& argument : run.arguments) line += " " + QuotedArgument(argument);
+  std::string line = WindowsCommandLine(run.program, run.arguments);
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;

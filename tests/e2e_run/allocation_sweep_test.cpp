@@ -29,35 +29,11 @@ bool Vetoed(std::size_t) {
   return gArmed.load(std::memory_order_relaxed) && gCount.fetch_add(1) == gFailAt.load();
 }
 
-void* Allocate(std::size_t size) {
-  if (Vetoed(size)) throw std::bad_alloc();
-  void* block = std::malloc(size ? size : 1);
-  if (!block) throw std::bad_alloc();
-  return block;
-}
-
 }  // namespace
 
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return Allocate(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return Allocate(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+bool AllocationVetoed(std::size_t size) { return Vetoed(size); }
+
+#include "vetoed_operator_new.inc"
 
 namespace {
 

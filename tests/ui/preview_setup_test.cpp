@@ -24,7 +24,7 @@ TEST(FieldHelpers, RadioIndexesAndCodes) {
   FilterRecord record{};
   record.parameters = handle;
   int16_t result = 0;
-  PluginGlobals globals{&result, &record, {}};
+  PluginGlobals globals{&result, &record, {}, {}};
   const std::pair<int, uint32_t> prim[] = {{0, primtypeCylinder}, {1, primtypeSphere},
                                            {2, primtypeGlobe}, {7, primtypeCylinder}};
   for (auto [index, code] : prim) {
@@ -77,7 +77,7 @@ class ProxySetUp : public ::testing::Test {
     record.imageSize = Point{700, 900};
     record.filterRect = Rect{100, 200, 400, 500};
     record.advanceState = [] { ++advanceCalls; return OSErr{0}; };
-    globals = PluginGlobals{&result, &record, Rect{5, 5, 395, 365}};
+    globals = PluginGlobals{&result, &record, Rect{5, 5, 395, 365}, {}};
     advanceCalls = 0;
   }
   static inline int advanceCalls = 0;

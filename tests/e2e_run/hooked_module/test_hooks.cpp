@@ -12,39 +12,9 @@
 
 #include "plugin/global_memory.h"
 
-namespace {
+bool AllocationVetoed(std::size_t size) { return ModuleAllocationVetoed(size); }
 
-void* Allocate(std::size_t size) {
-  if (ModuleAllocationVetoed(size)) throw std::bad_alloc();
-  void* block = std::malloc(size ? size : 1);
-  if (!block) throw std::bad_alloc();
-  return block;
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return Allocate(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return Allocate(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
+#include "../vetoed_operator_new.inc"
 
 // The veto for every later allocation of this module (null: none). A
 // module that is unloaded and loaded again starts without one.
