@@ -13,7 +13,7 @@
 
 namespace {
 
-#if !defined(_WIN32)
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
 // Resident memory of this process, in bytes.
 long long ResidentBytes() {
   std::ifstream statm("/proc/self/statm");
