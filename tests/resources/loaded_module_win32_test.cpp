@@ -1,12 +1,14 @@
 // The resources of the built ORBISFOLD.8bf as Windows itself loads them:
-// the property list and terminology byte for byte, under US English, and
-// the string table with the module's texts.
+// the property list, terminology and parameters dialog byte for byte, under
+// US English, as the Linux module registers them, and the string table with
+// the module's texts.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <cstring>
 
+#include "resources/dialog_template.h"
 #include "resources/plugin_properties.h"
 #include "resources/string_table.h"
 #include "resources/terminology.h"
@@ -43,6 +45,17 @@ TEST_F(LoadedModuleFile, CarriesThePropertyListAndTerminologyInUsEnglish) {
     EXPECT_EQ(std::memcmp(data, e.data, e.size), 0) << e.type;
   }
   EXPECT_EQ(FindResourceA(module, MAKEINTRESOURCEA(16001), "PIPL"), nullptr);
+}
+
+TEST_F(LoadedModuleFile, CarriesTheDialogTemplateTheLinuxModuleRegisters) {
+  HRSRC found = FindResourceExA(module, MAKEINTRESOURCEA(5), kParametersDialog.name,
+                                MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+  ASSERT_NE(found, nullptr) << "no dialog " << kParametersDialog.name;
+  const DialogTemplateBytes ours = ParametersDialogResource();
+  ASSERT_EQ(SizeofResource(module, found), ours.size);
+  const void* data = LockResource(LoadResource(module, found));
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(std::memcmp(data, ours.data, ours.size), 0);
 }
 
 TEST_F(LoadedModuleFile, StringTableHoldsEveryTextAsWritten) {
