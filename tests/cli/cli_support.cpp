@@ -75,21 +75,6 @@ bool LinuxOnlyRow(const std::string& row, const std::string& reason) {
 #endif
 }
 
-bool KnownWindowsFault(const std::string& row, const std::string& fault) {
-#if defined(_WIN32)
-  // ORBISFOLD_CHECK_KNOWN_FAULTS=1 runs these rows too, to see which are mended.
-  const char* check = std::getenv("ORBISFOLD_CHECK_KNOWN_FAULTS");
-  if (check && std::string(check) == "1") return false;
-  std::printf("[ KNOWN WINDOWS FAULT ] %s: %s\n", row.c_str(), fault.c_str());
-  std::fflush(stdout);
-  return true;
-#else
-  (void)row;
-  (void)fault;
-  return false;
-#endif
-}
-
 std::string TextOf(const std::string& bytes) {
   std::string text;
   text.reserve(bytes.size());

@@ -74,11 +74,6 @@ void MakeFolder(const std::string& path);
 // For a row of a table: on Windows, says that `row` is left out and why
 // and returns true; elsewhere false.
 bool LinuxOnlyRow(const std::string& row, const std::string& reason);
-// For a row or test that meets a known fault of the Windows command: on
-// Windows, says that `row` is left out for `fault` and returns true;
-// elsewhere false. Each goes once the command is mended;
-// ORBISFOLD_CHECK_KNOWN_FAULTS=1 in the environment runs them all.
-bool KnownWindowsFault(const std::string& row, const std::string& fault);
 
 // Text a program wrote, with Windows line ends ("\r\n") as "\n".
 std::string TextOf(const std::string& bytes);
