@@ -9,6 +9,18 @@
 #include "host/dialog/dialog_script.h"
 #include "platform/win32.h"
 
+// The virtual-key code of a key a script presses.
+inline UINT VirtualKeyOf(DialogKey key) {
+  switch (key) {
+    case DialogKey::Tab: return VK_TAB;
+    case DialogKey::Enter: return VK_RETURN;
+    case DialogKey::Escape: return VK_ESCAPE;
+    case DialogKey::Backspace: return VK_BACK;
+    case DialogKey::Delete: return VK_DELETE;
+  }
+  return VK_TAB;
+}
+
 class DialogDriver {
  public:
   virtual ~DialogDriver() = default;

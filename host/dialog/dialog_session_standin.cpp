@@ -9,17 +9,7 @@ namespace {
 class StandinDriver : public DialogDriver {
  public:
   void Click(HWND dialog, int item) override { StandinClickItem(dialog, item); }
-  void PressKey(HWND dialog, DialogKey key) override {
-    UINT code = VK_TAB;
-    switch (key) {
-      case DialogKey::Tab: code = VK_TAB; break;
-      case DialogKey::Enter: code = VK_RETURN; break;
-      case DialogKey::Escape: code = VK_ESCAPE; break;
-      case DialogKey::Backspace: code = VK_BACK; break;
-      case DialogKey::Delete: code = VK_DELETE; break;
-    }
-    StandinPressKey(dialog, code);
-  }
+  void PressKey(HWND dialog, DialogKey key) override { StandinPressKey(dialog, VirtualKeyOf(key)); }
   void TypeChar(HWND dialog, char character) override { StandinTypeChar(dialog, character); }
   bool SavePicture(HWND dialog, const std::string& path, std::string* error) override {
     char reason[512] = {};

@@ -452,14 +452,7 @@ void DialogSession::Watcher::Click(HWND dialog, int item) {
 }
 
 void DialogSession::Watcher::PressKey(HWND dialog, DialogKey key) {
-  UINT code = VK_TAB;
-  switch (key) {
-    case DialogKey::Tab: code = VK_TAB; break;
-    case DialogKey::Enter: code = VK_RETURN; break;
-    case DialogKey::Escape: code = VK_ESCAPE; break;
-    case DialogKey::Backspace: code = VK_BACK; break;
-    case DialogKey::Delete: code = VK_DELETE; break;
-  }
+  const UINT code = VirtualKeyOf(key);
   HWND target = DialogFocus(dialog);
   if (target == nullptr) target = dialog;
   const LPARAM scan = LPARAM(MapVirtualKeyA(code, MAPVK_VK_TO_VSC)) << 16;

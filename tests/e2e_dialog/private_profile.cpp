@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "e2e_dialog/user_profile.h"
+#include "user_profile.h"
 
 namespace {
 
@@ -19,10 +19,10 @@ class PrivateProfile : public ::testing::Environment {
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     previous_ = Expanded("%UserProfile%");
-    e2e::UseUserProfileFolder(folder_.string());
+    test_profile::UseUserProfileFolder(folder_.string());
   }
   void TearDown() override {
-    e2e::UseUserProfileFolder(previous_);
+    test_profile::UseUserProfileFolder(previous_);
     std::filesystem::remove_all(folder_);
   }
 

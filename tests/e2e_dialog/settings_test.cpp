@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "e2e_dialog/dialog_fixture.h"
-#include "e2e_dialog/user_profile.h"
+#include "user_profile.h"
 
 namespace e2e {
 namespace {
@@ -25,13 +25,13 @@ class DialogSettings : public ::testing::Test {
     profile = fs::temp_directory_path() / ("orbisfold-dialog-settings-" + std::to_string(getpid()));
     fs::remove_all(profile);
     fs::create_directories(profile);
-    UseUserProfileFolder(profile.string());
+    test_profile::UseUserProfileFolder(profile.string());
     file = profile / "Application Data" / "@Vantro!" / "Orbisfold" / "Params.sav";
     picture.selection.assign(size_t(picture.width) * size_t(picture.height), 255);
   }
   void TearDown() override {
     fs::remove_all(profile);
-    UseUserProfileFolder(previous);
+    test_profile::UseUserProfileFolder(previous);
   }
   DialogOutcome Run(const std::string& script, HostPersonality host = HostPersonality::Gimp) {
     std::unique_ptr<LoadedModule> module = LoadModule();  // a fresh record: the module's defaults

@@ -19,6 +19,7 @@
 #include "platform/standin.h"
 #endif
 #include "params/settings_file.h"
+#include "user_profile.h"
 
 namespace fs = std::filesystem;
 
@@ -60,13 +61,7 @@ class SettingsFile : public ::testing::Test {
   }
 
   // The profile folder the module expands from now on.
-  static void UseProfile(const std::string& folder) {
-#ifdef _WIN32
-    SetEnvironmentVariableA("UserProfile", folder.c_str());
-#else
-    StandinSetUserProfileFolder(folder.c_str());
-#endif
-  }
+  static void UseProfile(const std::string& folder) { test_profile::UseUserProfileFolder(folder); }
 
   fs::path Folder() const { return fs::path(profile_) / "Application Data" / "@Vantro!" / "Orbisfold"; }
   fs::path File() const { return Folder() / "Params.sav"; }

@@ -9,35 +9,21 @@
 
 #include "resources/string_table.h"
 #include "ui/dialog_fields.h"
+#include "ui/fetch_number_cases.h"
 #include "ui/real_dialog_win32.h"
 
 namespace {
 
+using ui_test::FetchNumberCase;
+using ui_test::kFetchNumberCases;
 using ui_test::RealDialog;
 
 TEST(FieldHelpersOnWindows, FetchNumberAndTheAlertThatPutsTheFieldRight) {
-  struct Case {
-    const char* text;
-    int32_t lower, upper;
-    int16_t status;
-    int32_t value;
-    const char* corrected;  // null: in range, no alert
-    const char* alert;
-  };
-  const Case cases[] = {
-      {"12", 1, 24, 0, 12, nullptr, nullptr},
-      {" -3 ", -5, 5, 0, -3, nullptr, nullptr},
-      {"", 1, 24, 2, 0, "1", "An integer is required between 1 and 24."},
-      {"30", 1, 24, 1, 30, "24", "An integer is required between 1 and 24."},
-      {"0", 1, 24, 1, 0, "1", "An integer is required between 1 and 24."},
-      {"abc", 0, 100, 2, 0, "100", "An integer is required between 0 and 100."},
-      {"-7", -5, 5, 1, -7, "-5", "An integer is required between -5 and 5."},
-  };
   RealDialog real;
   ASSERT_NE(real.strings(), nullptr);
   int alertsSeen = 0;
   EXPECT_EQ(real.Run([&](HWND dialog) {
-    for (const Case& c : cases) {
+    for (const FetchNumberCase& c : kFetchNumberCases) {
       SCOPED_TRACE(std::string("text \"") + c.text + "\"");
       SetDlgItemTextA(dialog, kDSubdivide, c.text);
       int32_t value = -99;

@@ -10,7 +10,7 @@
 #include "platform/standin.h"
 #endif
 
-namespace e2e {
+namespace test_profile {
 
 inline void UseUserProfileFolder(const std::string& folder) {
 #ifdef _WIN32
@@ -20,4 +20,4 @@ inline void UseUserProfileFolder(const std::string& folder) {
 #endif
 }
 
-}  // namespace e2e
+}  // namespace test_profile
