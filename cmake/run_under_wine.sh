@@ -1,7 +1,8 @@
 #!/bin/sh
-# Runs a Windows program of the build under wine, in a 32-bit prefix of the
-# build folder: the cross-compiling emulator of the windows preset.
-# Usage: run_under_wine.sh PREFIX PROGRAM.exe [ARGUMENTS...]
+# Runs a Windows program of the build under wine, in a prefix of the build
+# folder: the cross-compiling emulator of the windows and windows64 presets.
+# Usage: [WINEARCH=win64] run_under_wine.sh PREFIX PROGRAM.exe [ARGUMENTS...]
+# (a 32-bit prefix unless WINEARCH says otherwise).
 #
 # The prefix is made on first use, under a lock, in the one order that
 # starts quickly: wine's services first, then a persistent server (a server
@@ -10,7 +11,7 @@
 WINEPREFIX=$1
 shift
 export WINEPREFIX
-export WINEARCH=win32
+export WINEARCH="${WINEARCH:-win32}"
 export WINEDEBUG=-all
 # No mono or gecko installers: nothing here needs them.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"

@@ -98,9 +98,15 @@ add_custom_command(
           ${PROJECT_SOURCE_DIR}/scripts/resource_script.h ${ORBISFOLD_RESOURCE_DATA_SOURCES}
   IMPLICIT_DEPENDS CXX ${PROJECT_SOURCE_DIR}/scripts/write_resource_script.cpp
   COMMENT "Building the resource script writer for the build machine")
+# The 64-bit module's property list names its entry point under the 64-bit
+# code property; everything else in the script is the same.
+set(ORBISFOLD_RESOURCE_ARCHITECTURE "")
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(ORBISFOLD_RESOURCE_ARCHITECTURE --x64)
+endif()
 add_custom_command(
   OUTPUT ${ORBISFOLD_RESOURCE_SCRIPT}
-  COMMAND ${ORBISFOLD_RESOURCE_WRITER} ${ORBISFOLD_RESOURCE_SCRIPT}
+  COMMAND ${ORBISFOLD_RESOURCE_WRITER} ${ORBISFOLD_RESOURCE_ARCHITECTURE} ${ORBISFOLD_RESOURCE_SCRIPT}
   DEPENDS ${ORBISFOLD_RESOURCE_WRITER}
   COMMENT "Writing the module's resource script")
 

@@ -83,11 +83,14 @@ inline void WriteDialog(std::ostream& out, const DialogTemplateData& dialog) {
   out << "END\n\n";
 }
 
-inline void WriteResourceScript(std::ostream& out) {
+// `x64`: the resources of the 64-bit Windows module, whose property list
+// names the entry point under the 64-bit code property.
+inline void WriteResourceScript(std::ostream& out, bool x64 = false) {
   out << "// The module's resources, written by scripts/write_resource_script from\n"
          "// src/resources. Do not edit; change the data there and write it again.\n\n"
          "LANGUAGE 9, 1\n\n";  // English, United States (1033)
-  WriteRawResource(out, kPiplResourceId, "PIPL", kPiplResource.data(), kPiplResource.size());
+  const auto& pipl = x64 ? kPiplResourceX64 : kPiplResource;
+  WriteRawResource(out, kPiplResourceId, "PIPL", pipl.data(), pipl.size());
   WriteRawResource(out, kAeteResourceId, "AETE", kAeteResource.data(), kAeteResource.size());
   WriteDialog(out, kParametersDialog);
   out << "STRINGTABLE\nBEGIN\n";

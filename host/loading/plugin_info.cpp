@@ -43,7 +43,10 @@ void ReadProperty(OSType key, ResourceReader& reader, PluginProperties* out) {
       out->version = reader.Int32("version");
       out->hasVersion = reader.ok();
       break;
+    // The entry point of 32-bit code (also our Linux module's) or of 64-bit
+    // code: a module holds one kind.
     case FourCharCode("wx86"):
+    case FourCharCode("8664"):
       out->entryPoint = reader.ZeroTerminated("entry point", length);
       break;
     case FourCharCode("hstm"): {

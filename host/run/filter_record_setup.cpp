@@ -45,6 +45,24 @@ int32_t OneBandBudget(const Document& document) {
   return bytes > INT32_MAX ? INT32_MAX : static_cast<int32_t>(bytes);
 }
 
+namespace {
+
+// Services of a real host that the module never calls, answered as a host
+// without them would: nothing happens, nothing is found.
+void PI_CALL NoHostProc(int16_t, intptr_t*) {}
+void PI_CALL NoProcessEvent(void*) {}
+OSErr PI_CALL NoProperty(OSType, OSType, int32_t, intptr_t*, Handle*) { return errPlugInHostInsufficient; }
+OSErr PI_CALL NoColorServices(ColorServicesInfo*) { return errPlugInHostInsufficient; }
+
+// 72 pixels per inch, the resolution of a picture that names none.
+constexpr Fixed kDefaultResolution = 72 << 16;
+
+Point PointOf(int32_t v, int32_t h) {
+  return Point{static_cast<int16_t>(v), static_cast<int16_t>(h)};
+}
+
+}  // namespace
+
 void SetupFilterRecord(FilterRecord* record, const Document& document, const RunOptions& options,
                        PlatformData* platformData, HandleProcs* handleProcs,
                        PIDescriptorParameters* descriptorParameters) {
@@ -56,6 +74,12 @@ void SetupFilterRecord(FilterRecord* record, const Document& document, const Run
 
   std::memcpy(record->backColor, document.backColor, sizeof record->backColor);
   std::memset(record->foreColor, 0, sizeof record->foreColor);
+  // The same colours at 16 bits per channel, as the host's colour pickers
+  // hold them (a byte b is b * 257).
+  record->background = RGBColor{uint16_t(document.backColor[0] * 257),
+                                uint16_t(document.backColor[1] * 257),
+                                uint16_t(document.backColor[2] * 257)};
+  record->foreground = RGBColor{0, 0, 0};
 
   record->maxSpace = options.maxSpace ? *options.maxSpace : OneBandBudget(document);
   record->bufferSpace = 0;
@@ -66,8 +90,31 @@ void SetupFilterRecord(FilterRecord* record, const Document& document, const Run
   record->maskData = nullptr;
   record->maskRowBytes = 0;
 
+  record->serialNumber = 0;
   record->hostSig =
       options.personality == HostPersonality::Gimp ? kGimpHostSignature : kOrbisfoldHostSignature;
+  record->hostProc = NoHostProc;
+  record->processEvent = NoProcessEvent;
+  record->getPropertyObsolete = NoProperty;
+  record->colorServices = NoColorServices;
+  record->imageHRes = record->imageVRes = kDefaultResolution;
+  record->wholeSize = record->imageSize;
+  record->floatCoord = PointOf(0, 0);
+  record->depth = 8;
+  record->wantLayout = 0;  // planes interleaved, as every request is served
+  record->supportsAbsolute = 1;
+  record->supportsPadding = 1;
+  record->samplingSupport = 1;  // inputRate and maskRate are honoured
+  record->dummyPlaneValue = -1;
+  record->inColumnBytes = record->outColumnBytes = document.planes();
+  record->inPlaneBytes = record->outPlaneBytes = 1;
+  // One tile: the whole picture.
+  record->inTileHeight = record->absTileHeight = record->outTileHeight = record->maskTileHeight =
+      record->imageSize.v;
+  record->inTileWidth = record->absTileWidth = record->outTileWidth = record->maskTileWidth =
+      record->imageSize.h;
+  record->inTileOrigin = record->absTileOrigin = record->outTileOrigin = record->maskTileOrigin =
+      PointOf(0, 0);
   platformData->hwnd = options.ownerWindow;
   record->platformData = platformData;
   record->handleProcs = handleProcs;

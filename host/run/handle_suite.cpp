@@ -112,8 +112,10 @@ void PI_CALL UnlockHandle(Handle handle) {
 void PI_CALL RecoverSpace(int32_t) {}
 
 HandleProcs MakeSuite(int16_t version, int16_t count) {
-  return HandleProcs{version,      count,        NewHandle,   DisposeHandle, GetHandleSize,
-                     SetHandleSize, LockHandle, UnlockHandle, RecoverSpace};
+  // Every handle of this host comes from the suite, so a "regular" handle
+  // is disposed of as any other.
+  return HandleProcs{version,       count,      NewHandle,    DisposeHandle, GetHandleSize,
+                     SetHandleSize, LockHandle, UnlockHandle, RecoverSpace,  DisposeHandle};
 }
 
 }  // namespace

@@ -37,12 +37,16 @@ void DispatchSelector(int16_t selector, PluginGlobals* globals) {
 // in the result word like any other failure.
 ORBISFOLD_EXPORT void ENTRYPOINT(int16_t selector, void* parameterBlock, intptr_t* data,
                                  int16_t* result) noexcept {
-  // The about box needs no globals and leaves the result word alone.
+  // The about box needs no globals. Its result is written as every other
+  // selector's is: hosts preset the word (some to a failure) and read it.
   if (selector == filterSelectorAbout) {
     try {
       DoAbout(static_cast<AboutRecord*>(parameterBlock));
+      *result = noErr;
+    } catch (const std::bad_alloc&) {
+      *result = memFullErr;
     } catch (...) {
-      // The about selector has no result to report a failure in.
+      *result = filterBadParameters;
     }
     return;
   }

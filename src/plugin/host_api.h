@@ -1,17 +1,20 @@
 // The filter plug-in interface as this module and our host speak it.
 //
-// Both sides compile against this one header, so the layout below is the
-// contract. Integers have fixed widths; rectangles are int16 top, left,
-// bottom, right; rates are 16.16 fixed point. Every callback runs on the
+// The layout of every record below is the interface's, as real hosts pass
+// it on 32-bit and 64-bit Windows, not ours to choose; interface_layout.h
+// holds the public sizes and offsets and the build checks them. Our own
+// host compiles this same header. Integers have fixed widths; rectangles
+// are int16 top, left, bottom, right; rates are 16.16 fixed point. Every callback runs on the
 // host's calling thread, synchronously, inside a call of the entry point.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-// Calling convention of every procedure that crosses the boundary. The
-// host and the module are built by the same compiler settings, so the
-// platform default (cdecl on 32-bit Windows) is used on both sides.
+// Calling convention of every procedure that crosses the boundary: the C
+// default, which is cdecl on 32-bit Windows (the entry point, the record's
+// callbacks and every suite procedure alike) and the one convention of
+// 64-bit Windows.
 #define PI_CALL
 
 using OSErr = int16_t;
@@ -64,6 +67,7 @@ enum : OSErr {
   userCanceledErr = -128,
   errMissingParameter = -1715,
   filterBadParameters = -30100,
+  errPlugInHostInsufficient = -30900,  // the host lacks a service asked for
 };
 
 // Image modes of FilterRecord::imageMode.
@@ -94,8 +98,23 @@ struct PlatformData {
   intptr_t hwnd;
 };
 
+// Services a host may offer that the module never calls; declared by name
+// so that the records below show every member a host passes.
+struct BufferProcs;
+struct ResourceProcs;
+struct ImageServicesProcs;
+struct PropertyProcs;
+struct ChannelPortProcs;
+struct ReadImageDocumentDesc;
+struct SPBasicSuite;
+struct ColorServicesInfo;
+
+// The record of the about selector.
 struct AboutRecord {
   PlatformData* platformData;
+  SPBasicSuite* sSPBasic;  // may be null
+  void* plugInRef;
+  uint8_t reserved[244];
 };
 
 // ---------------------------------------------------------------------------
@@ -110,22 +129,28 @@ using GetPIHandleSizeProc = int32_t(PI_CALL*)(Handle h);
 using SetPIHandleSizeProc = OSErr(PI_CALL*)(Handle h, int32_t newSize);
 using LockPIHandleProc = char*(PI_CALL*)(Handle h, Boolean moveHigh);
 using UnlockPIHandleProc = void(PI_CALL*)(Handle h);
+using RecoverSpaceProc = void(PI_CALL*)(int32_t size);
+using DisposeRegularPIHandleProc = void(PI_CALL*)(Handle h);
 
 constexpr int16_t kCurrentHandleProcsVersion = 1;
-constexpr int16_t kCurrentHandleProcsCount = 7;
+// Hosts of today send eight procedures; the first seven make version 1
+// complete for the module.
+constexpr int16_t kCurrentHandleProcsCount = 8;
+constexpr int16_t kMinimumHandleProcsCount = 7;
 
 struct HandleProcs {
   int16_t handleProcsVersion;  // 1
-  int16_t numHandleProcs;      // procedures that follow, 7 for version 1
+  int16_t numHandleProcs;      // procedures that follow
   NewPIHandleProc newProc;
   DisposePIHandleProc disposeProc;
   GetPIHandleSizeProc getSizeProc;
   SetPIHandleSizeProc setSizeProc;
   LockPIHandleProc lockProc;
   UnlockPIHandleProc unlockProc;
-  // The seventh procedure of version 1: releases the host's copy of a
-  // handle's data without disposing of it. The module never calls it.
-  void(PI_CALL* recoverSpaceProc)(int32_t size);
+  // Asks the host to free memory; the module never calls it.
+  RecoverSpaceProc recoverSpaceProc;
+  // Disposes of a handle the host made outside the suite; never called.
+  DisposeRegularPIHandleProc disposeRegularHandleProc;
 };
 
 // ---------------------------------------------------------------------------
@@ -282,11 +307,43 @@ using DisplayPixelsProc = OSErr(PI_CALL*)(const PSPixelMap* source, const VRect*
                                           int32_t dstRow, int32_t dstCol, void* platformContext);
 
 // ---------------------------------------------------------------------------
+// Members of the parameter block that the module leaves to the host.
+
+struct RGBColor {
+  uint16_t red;
+  uint16_t green;
+  uint16_t blue;
+};
+
+// The monitor the host displays on: gamma and chromaticities, 16.16.
+struct PlugInMonitor {
+  Fixed gamma;
+  Fixed redX, redY;
+  Fixed greenX, greenY;
+  Fixed blueX, blueY;
+  Fixed whiteX, whiteY;
+  Fixed ambient;
+};
+
+using HostProc = void(PI_CALL*)(int16_t selector, intptr_t* data);
+using ProcessEventProc = void(PI_CALL*)(void* event);
+using GetPropertyProc = OSErr(PI_CALL*)(OSType signature, OSType key, int32_t index,
+                                        intptr_t* simpleProperty, Handle* complexProperty);
+using ColorServicesProc = OSErr(PI_CALL*)(ColorServicesInfo* info);
+
+// ---------------------------------------------------------------------------
 // The parameter block of every selector but about. The host owns it; the
 // module reads and writes members in place during a call and keeps no
 // pointer to it across calls.
+//
+// The layout is the one real hosts pass, member for member, including the
+// members the module never touches: the record is packed to 4 bytes, so on
+// 64-bit systems its pointers sit at 4-byte boundaries. The build checks it
+// against the table of interface_layout.h.
 
+#pragma pack(push, 4)
 struct FilterRecord {
+  int32_t serialNumber;  // 0 from hosts without copy protection
   TestAbortProc abortProc;
   ProgressProc progressProc;
   Handle parameters;  // BakeParameters; owned by the host, kept between runs
@@ -294,9 +351,8 @@ struct FilterRecord {
   Point imageSize;  // whole image, v and h
   int16_t planes;   // planes per pixel delivered and written
   Rect filterRect;  // area to process (selection bounds or whole image)
-
-  uint8_t backColor[4];  // background colour in the image's own planes
-  uint8_t foreColor[4];
+  RGBColor background;  // the host's colours at 16 bits per channel
+  RGBColor foreground;
 
   int32_t maxSpace;     // memory budget; prepare writes back what it uses
   int32_t bufferSpace;  // extra buffer memory the module wants
@@ -324,21 +380,47 @@ struct FilterRecord {
   void* maskData;  // one byte per pixel, 0 not selected
   int32_t maskRowBytes;
 
-  uint32_t hostSig;  // kGimpHostSignature under the GIMP bridge
-  int16_t imageMode;
-  PlatformData* platformData;
+  uint8_t backColor[4];  // background colour in the image's own planes
+  uint8_t foreColor[4];
 
+  OSType hostSig;  // kGimpHostSignature under the GIMP bridge
+  HostProc hostProc;
+
+  int16_t imageMode;
+  Fixed imageHRes;  // pixels per inch, 16.16
+  Fixed imageVRes;
+  Point floatCoord;
+  Point wholeSize;
+  PlugInMonitor monitor;
+
+  PlatformData* platformData;
+  BufferProcs* bufferProcs;
+  ResourceProcs* resourceProcs;
+  ProcessEventProc processEvent;
   DisplayPixelsProc displayPixels;
   HandleProcs* handleProcs;
+
+  Boolean supportsDummyChannels;
+  Boolean supportsAlternateLayouts;
+  int16_t wantLayout;
+  int16_t filterCase;
+  int16_t dummyPlaneValue;
+  void* premiereHook;
   AdvanceStateProc advanceState;
 
+  Boolean supportsAbsolute;
   Boolean wantsAbsolute;  // plane indices are absolute
-
+  GetPropertyProc getPropertyObsolete;
+  Boolean cannotUndo;
+  Boolean supportsPadding;
   int16_t inputPadding;  // 0..255 pad value, or -1 to leave unpadded
   int16_t outputPadding;
   int16_t maskPadding;
+  char samplingSupport;
+  char reservedByte;
   Fixed inputRate;  // source pixels per delivered pixel
   Fixed maskRate;
+  ColorServicesProc colorServices;
 
   // Plane counts of a layer document.
   int16_t inLayerPlanes;
@@ -356,9 +438,48 @@ struct FilterRecord {
   int16_t absLayerMasks;
   int16_t absInvertedLayerMasks;
   int16_t absNonLayerPlanes;
+  int16_t inPreDummyPlanes;
+  int16_t inPostDummyPlanes;
+  int16_t outPreDummyPlanes;
+  int16_t outPostDummyPlanes;
+
+  int32_t inColumnBytes;
+  int32_t inPlaneBytes;
+  int32_t outColumnBytes;
+  int32_t outPlaneBytes;
+
+  ImageServicesProcs* imageServicesProcs;
+  PropertyProcs* propertyProcs;
+  int16_t inTileHeight;
+  int16_t inTileWidth;
+  Point inTileOrigin;
+  int16_t absTileHeight;
+  int16_t absTileWidth;
+  Point absTileOrigin;
+  int16_t outTileHeight;
+  int16_t outTileWidth;
+  Point outTileOrigin;
+  int16_t maskTileHeight;
+  int16_t maskTileWidth;
+  Point maskTileOrigin;
 
   PIDescriptorParameters* descriptorParameters;  // null: no scripting
+  Str255* errorString;
+  ChannelPortProcs* channelPortProcs;
+  ReadImageDocumentDesc* documentInfo;
+
+  SPBasicSuite* sSPBasic;  // may be null
+  void* plugInRef;
+  int32_t depth;  // bits per channel, 8
+
+  Handle iCCprofileData;
+  int32_t iCCprofileSize;
+  int32_t canUseICCProfiles;
+
+  // Room the interface keeps for members of later hosts.
+  char reserved[54];
 };
+#pragma pack(pop)
 
 // The exported entry point. `data` is the host's pointer-sized data word,
 // kept by the host between calls; `result` is the host's result word.

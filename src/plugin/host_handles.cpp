@@ -57,7 +57,7 @@ void DisposeFallbackHandle(Handle handle) {
 
 bool HostHandleProcsUsable(const HandleProcs* procs) {
   return procs != nullptr && procs->handleProcsVersion == kCurrentHandleProcsVersion &&
-         procs->numHandleProcs >= kCurrentHandleProcsCount && procs->newProc != nullptr &&
+         procs->numHandleProcs >= kMinimumHandleProcsCount && procs->newProc != nullptr &&
          procs->disposeProc != nullptr && procs->getSizeProc != nullptr &&
          procs->setSizeProc != nullptr;
 }

@@ -33,7 +33,10 @@ constexpr void PadStringProperty(PiplBytes& out, PropertyStart start) {
   out.Zeros(4 - length % 4);
 }
 
-constexpr PiplBytes EncodePipl(const PluginProperties& p) {
+// `codeKey` names the property of the entry point, which says what code the
+// module holds: 'wx86' for 32-bit Windows (and the Linux module), '8664'
+// for 64-bit Windows. Nothing else differs between the two lists.
+constexpr PiplBytes EncodePipl(const PluginProperties& p, OSType codeKey) {
   PiplBytes out;
   out.Int16(1);
   out.Int32(0);  // version of the property list
@@ -57,7 +60,7 @@ constexpr PiplBytes EncodePipl(const PluginProperties& p) {
   out.Int32(p.interfaceVersion);
   EndProperty(out, at);
 
-  at = BeginProperty(out, p.vendor, FourCharCode("wx86"));
+  at = BeginProperty(out, p.vendor, codeKey);
   out.CString(p.entryPoint);
   PadStringProperty(out, at);
   EndProperty(out, at);
@@ -91,8 +94,10 @@ constexpr PiplBytes EncodePipl(const PluginProperties& p) {
   return out;
 }
 
-constexpr PiplBytes kEncoded = EncodePipl(kPluginProperties);
+constexpr PiplBytes kEncoded = EncodePipl(kPluginProperties, FourCharCode("wx86"));
+constexpr PiplBytes kEncodedX64 = EncodePipl(kPluginProperties, FourCharCode("8664"));
 static_assert(kEncoded.size == kPiplResourceSize, "the property list has a fixed size");
+static_assert(kEncodedX64.size == kPiplResourceSize, "the property list has a fixed size");
 
 }  // namespace
 
@@ -100,3 +105,6 @@ static_assert(kPiplResourceId == 16000, "the section name below carries the reso
 ORBISFOLD_RESOURCE_SECTION(".orbisfold.rsrc.PIPL.16000")
 const std::array<uint8_t, kPiplResourceSize> kPiplResource =
     FinishResource<kPiplResourceSize>(kEncoded);
+
+const std::array<uint8_t, kPiplResourceSize> kPiplResourceX64 =
+    FinishResource<kPiplResourceSize>(kEncodedX64);

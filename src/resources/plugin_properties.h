@@ -87,3 +87,6 @@ constexpr size_t kPiplResourceSize = 394;
 
 // The property list as the host reads it (resource type "PIPL").
 extern const std::array<uint8_t, kPiplResourceSize> kPiplResource;
+// The same list for the 64-bit Windows module: the entry point under the
+// 64-bit code property.
+extern const std::array<uint8_t, kPiplResourceSize> kPiplResourceX64;

@@ -50,13 +50,14 @@ class SpineTest : public ::testing::Test {
   std::vector<ShownBox> boxes;
 };
 
-TEST_F(SpineTest, AboutAsFirstCallShowsTheBoxAndTouchesNothing) {
+TEST_F(SpineTest, AboutAsFirstCallShowsTheBoxAndAnswersSuccessAllocatingNothing) {
   const int hostHandles = LiveHostHandles();
   const size_t globalBlocks = StandinLiveGlobalBlocks();
   PlatformData platform{0x5150};
   AboutRecord about{&platform};
 
-  EXPECT_EQ(module->Call(filterSelectorAbout, &about, 1234), 1234) << "result word untouched";
+  EXPECT_EQ(module->Call(filterSelectorAbout, &about, 1), noErr)
+        << "a host that presets the result word to a failure reads success";
   EXPECT_EQ(module->dataWord(), 0);
   EXPECT_EQ(module->parameters(), nullptr);
   EXPECT_EQ(LiveHostHandles(), hostHandles);

@@ -28,7 +28,7 @@ class SpineWindowsTest : public ::testing::Test {
   DialogScriptRunner runner{DialogScript{"about", {}}, PlatformDialogDriver(), nullptr};
 };
 
-TEST_F(SpineWindowsTest, AboutAsFirstCallShowsTheBoxAndTouchesNothing) {
+TEST_F(SpineWindowsTest, AboutAsFirstCallShowsTheBoxAndAnswersSuccessAllocatingNothing) {
   const int hostHandles = LiveHostHandles();
   const long globalBlocks = exports.liveGlobalBlocks();
   // A real owner: Windows shows no box for a window that does not exist.
@@ -39,7 +39,8 @@ TEST_F(SpineWindowsTest, AboutAsFirstCallShowsTheBoxAndTouchesNothing) {
   AboutRecord about{&platform};
   {
     DialogSession session(&runner);
-    EXPECT_EQ(module->Call(filterSelectorAbout, &about, 1234), 1234) << "result word untouched";
+    EXPECT_EQ(module->Call(filterSelectorAbout, &about, 1), noErr)
+        << "a host that presets the result word to a failure reads success";
   }
   DestroyWindow(owner);
   EXPECT_EQ(module->dataWord(), 0);
