@@ -53,8 +53,12 @@ function(orbisfold_windows_command)
   target_link_libraries(orbisfold_cli PRIVATE orbisfold_host orbisfold_warnings CLI11::CLI11
                         nlohmann_json::nlohmann_json Threads::Threads ZLIB::ZLIB)
   # Large address aware: 4 GB of address space instead of 2 on 64-bit
-  # Windows, for pictures of more than about 10000 x 10000 pixels.
-  target_link_options(orbisfold_cli PRIVATE -Wl,--no-insert-timestamp -Wl,--large-address-aware)
+  # Windows, for pictures of more than about 10000 x 10000 pixels (a 64-bit
+  # program has the whole address space anyway).
+  target_link_options(orbisfold_cli PRIVATE -Wl,--no-insert-timestamp)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    target_link_options(orbisfold_cli PRIVATE -Wl,--large-address-aware)
+  endif()
   # SSE2 for the PNG code's vector loops, as the module has it.
   target_link_libraries(orbisfold_cli PRIVATE orbisfold_exact_fp)
   add_dependencies(orbisfold_cli orbisfold_module)

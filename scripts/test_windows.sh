@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# The Windows build and its suites: cross-builds ORBISFOLD.8bf, the host
-# library and the test programs with MinGW-w64 (preset "windows", folder
-# build-windows/) and runs them under wine, with a virtual display for the
-# dialogs. Installs the cross toolchain and wine when they are missing
-# (Debian: the i386 architecture, g++-mingw-w64-i686-posix, wine, wine32,
-# xvfb, libz-mingw-w64-dev, googletest); when they cannot be installed the
+# The Windows builds and their suites: cross-builds the 32-bit and the
+# 64-bit ORBISFOLD.8bf, the host library and the test programs with
+# MinGW-w64 (presets "windows" and "windows64", folders build-windows/ and
+# build-windows64/) and runs them under wine, with a virtual display for
+# the dialogs. Installs the cross toolchains and wine when they are missing
+# (Debian: the i386 architecture, g++-mingw-w64-i686-posix,
+# g++-mingw-w64-x86-64-posix, wine, wine32, wine64, xvfb,
+# libz-mingw-w64-dev, googletest); when they cannot be installed the
 # Windows suites are skipped with a message.
 #
-#   scripts/test_windows.sh          build and run the suites once
+#   scripts/test_windows.sh          build both and run every suite of each once
 #   ORBISFOLD_WINDOWS_FULL=1 ...     every case of the command's suites
 #                                    (otherwise a smoke table of them), and
-#                                    the whole suite three more times, to
-#                                    catch crashes that come and go
+#                                    the whole 32-bit suite three more times,
+#                                    to catch crashes that come and go
 #   ORBISFOLD_SKIP_WINDOWS=1 ...     do nothing (scripts/test.sh honours it too)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,7 +24,8 @@ if [ "${ORBISFOLD_SKIP_WINDOWS:-0}" = 1 ]; then
   exit 0
 fi
 
-windows_packages=(g++-mingw-w64-i686-posix wine wine32:i386 xvfb libz-mingw-w64-dev googletest)
+windows_packages=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine32:i386 wine64 xvfb
+                  libz-mingw-w64-dev googletest)
 
 install_windows_packages() {
   local missing=() package
@@ -50,46 +53,53 @@ fi
 
 install_missing_packages  # the header-only libraries the cross build stages
 
-prefix="$PWD/build-windows/wineprefix"
-export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 stop_wine() { wineserver -k >/dev/null 2>&1 || true; }
-trap stop_wine EXIT
 
 if [ "${ORBISFOLD_WINDOWS_ON_DISPLAY:-0}" != 1 ]; then
-  echo "== windows build"
   full=OFF
   [ "${ORBISFOLD_WINDOWS_FULL:-0}" = 1 ] && full=ON
-  cmake --preset windows -DORBISFOLD_WINDOWS_FULL=$full
-  cmake --build --preset windows --parallel "$(build_jobs)"
+  for preset in windows windows64; do
+    echo "== $preset build"
+    cmake --preset "$preset" -DORBISFOLD_WINDOWS_FULL=$full
+    cmake --build --preset "$preset" --parallel "$(build_jobs)"
+  done
   # wine's desktop is made by its first program and draws on the display
-  # that program sees: the prefix is started, and every suite runs, under
+  # that program sees: each prefix is started, and every suite runs, under
   # one virtual display (the dialogs and message boxes need it).
   ORBISFOLD_WINDOWS_ON_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
 
-# wine's services first, then a persistent server: a server started
-# earlier makes every later start wait for its timeout.
-stop_wine
-mkdir -p "$prefix"
-wineboot -i </dev/null >/dev/null 2>&1
-wineserver -w </dev/null >/dev/null 2>&1
-wineserver -p </dev/null >/dev/null 2>&1
-wine cmd /c exit </dev/null >/dev/null 2>&1
-# Windows nobody manages: with no window manager on the virtual display,
-# hiding a managed window (every dialog and message box) waits 2 s for one.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
-touch "$prefix/.orbisfold-ready"
-
-run_suites() {
-  ctest --preset windows -j "$(build_jobs)" "$@"
+# Starts the prefix of a build folder: wine's services first, then a
+# persistent server (a server started earlier makes every later start wait
+# for its timeout).
+start_prefix() {
+  stop_wine
+  export WINEPREFIX="$PWD/$1/wineprefix" WINEARCH=$2
+  mkdir -p "$WINEPREFIX"
+  wineboot -i </dev/null >/dev/null 2>&1
+  wineserver -w </dev/null >/dev/null 2>&1
+  wineserver -p </dev/null >/dev/null 2>&1
+  wine cmd /c exit </dev/null >/dev/null 2>&1
+  # Windows nobody manages: with no window manager on the virtual display,
+  # hiding a managed window (every dialog and message box) waits 2 s for one.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+  touch "$WINEPREFIX/.orbisfold-ready"
 }
+trap stop_wine EXIT
 
-echo "== windows suites under wine"
-run_suites
+echo "== windows suites under wine (32-bit)"
+start_prefix build-windows win32
+ctest --preset windows -j "$(build_jobs)"
 if [ "${ORBISFOLD_WINDOWS_FULL:-0}" = 1 ]; then
   for round in 1 2 3; do
     echo "== windows suites, repeat $round"
-    run_suites
+    ctest --preset windows -j "$(build_jobs)"
   done
 fi
+
+echo "== windows64 suites under 64-bit wine"
+start_prefix build-windows64 win64
+ctest --preset windows64 -j "$(build_jobs)"
+stop_wine

@@ -148,12 +148,14 @@ TEST(ThreadedEngine, ACancelAtEveryPollStopsWhereThePlainLoopStops) {
 // block is left: a thread's stack (the program reserves 2 MB for each)
 // then has no room, while the heap still grows into the smaller holes.
 // Windows has no limit on a process's address space to set, so the space
-// is taken instead, for as long as this lives.
+// is taken instead, for as long as this lives. A 64-bit process has 128 TB
+// of it, so the blocks start larger there.
 class AddressSpaceTaken {
  public:
   AddressSpaceTaken() {
     blocks_.reserve(4096);
-    for (size_t size = size_t(1) << 30; size >= (size_t(2) << 20); size /= 2) {
+    const size_t largest = sizeof(void*) == 8 ? size_t(1) << 46 : size_t(1) << 30;
+    for (size_t size = largest; size >= (size_t(2) << 20); size /= 2) {
       while (blocks_.size() < blocks_.capacity()) {
         void* block = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
         if (!block) break;

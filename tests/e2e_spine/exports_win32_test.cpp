@@ -1,5 +1,6 @@
 // What the built ORBISFOLD.8bf is, read from its bytes with the host's PE
-// reader: a 32-bit DLL that exports the entry point and the dialog
+// reader: a DLL for the build's Windows (32-bit i386, or 64-bit x86-64 in
+// the 64-bit build) that exports the entry point and the dialog
 // procedure under plain names and nothing else, needs only system DLLs, and
 // carries no link time stamp.
 #include <gtest/gtest.h>
@@ -34,9 +35,10 @@ class ModuleFile : public ::testing::Test {
   PeImage image;
 };
 
-TEST_F(ModuleFile, IsA32BitDllWithoutTimeStamp) {
-  EXPECT_EQ(image.machine, kPeMachineI386);
-  EXPECT_FALSE(image.pe32Plus);
+TEST_F(ModuleFile, IsADllOfTheBuildsArchitectureWithoutTimeStamp) {
+  const bool x64 = sizeof(void*) == 8;
+  EXPECT_EQ(image.machine, x64 ? kPeMachineAmd64 : kPeMachineI386);
+  EXPECT_EQ(image.pe32Plus, x64);
   EXPECT_NE(image.characteristics & kPeFileDll, 0);
   // The COFF header's time stamp, 8 bytes after the PE signature.
   const uint32_t pe = bytes[60] | bytes[61] << 8 | bytes[62] << 16 | uint32_t(bytes[63]) << 24;

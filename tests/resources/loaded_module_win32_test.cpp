@@ -33,7 +33,10 @@ TEST_F(LoadedModuleFile, CarriesThePropertyListAndTerminologyInUsEnglish) {
     const uint8_t* data;
     size_t size;
   };
-  const Expected resources[] = {{"PIPL", kPiplResource.data(), kPiplResource.size()},
+  // The 64-bit module's list names its entry point under the 64-bit code
+  // property; the 32-bit module's is the Linux module's, byte for byte.
+  const auto& pipl = sizeof(void*) == 8 ? kPiplResourceX64 : kPiplResource;
+  const Expected resources[] = {{"PIPL", pipl.data(), pipl.size()},
                                 {"AETE", kAeteResource.data(), kAeteResource.size()}};
   for (const Expected& e : resources) {
     HRSRC found = FindResourceExA(module, e.type, MAKEINTRESOURCEA(16000),

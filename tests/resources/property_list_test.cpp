@@ -67,6 +67,20 @@ TEST(PropertyList, TheNinePropertiesInOrderWithTheirLengthsAndData) {
   EXPECT_EQ(at, pipl.size());
 }
 
+// The 64-bit module's list is the same but for the key of the entry point's
+// property: '8664', the code property of 64-bit Windows, in place of 'wx86'.
+TEST(PropertyList, TheX64ListDiffersOnlyInTheCodePropertysKey) {
+  const std::string pipl = Pipl();
+  const std::string x64(reinterpret_cast<const char*>(kPiplResourceX64.data()),
+                        kPiplResourceX64.size());
+  ASSERT_EQ(x64.size(), pipl.size());
+  const size_t key = 106 + 4;  // the property's key follows its vendor
+  EXPECT_EQ(x64.substr(key, 4), Code("8664"));
+  EXPECT_EQ(pipl.substr(key, 4), Code("wx86"));
+  EXPECT_EQ(x64.substr(0, key), pipl.substr(0, key));
+  EXPECT_EQ(x64.substr(key + 4), pipl.substr(key + 4));
+}
+
 TEST(PropertyList, CodesAreStoredWithTheirCharactersReversed) {
   // The vendor of the first property: '8BIM' reads M, I, B, 8 in the file.
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&kPiplResource[10]), 4), "MIB8");
