@@ -534,8 +534,9 @@ DescriptorService::DescriptorService(DescriptorServiceOffer offer, DescriptorSer
   parameters_.playInfo = plugInDialogDontDisplay;
   parameters_.recordInfo = plugInDialogNone;
   parameters_.descriptor = nullptr;
-  parameters_.readDescriptorProcs = &readProcs_;
-  parameters_.writeDescriptorProcs = &writeProcs_;
+  const bool procedures = offer != DescriptorServiceOffer::NoProcedures;
+  parameters_.readDescriptorProcs = procedures ? &readProcs_ : nullptr;
+  parameters_.writeDescriptorProcs = procedures ? &writeProcs_ : nullptr;
   previous_ = tCurrentService;
   tCurrentService = this;
 }

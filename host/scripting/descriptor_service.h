@@ -25,6 +25,7 @@ enum class DescriptorServiceOffer {
   None,          // null descriptorParameters
   WrongVersion,  // both suites claim version 1
   Short,         // counts one below the full ones, the last procedure missing
+  NoProcedures,  // the block is there, both procedure suites are null (some hosts)
 };
 
 // Result codes of the service's procedures.

@@ -167,6 +167,25 @@ TEST(WholeRun, MemoryBudgetBandsGiveTheOneBandBytes) {
   }
 }
 
+// Hosts in use offer what the machine has, about 2 GB: one band, and the
+// bytes of our own one-band budget.
+TEST(WholeRun, ABudgetOfTwoGigabytesBakesInOneBand) {
+  Params params;
+  params.prim = kSphere;
+  params.interpolation = kBicubic;
+  for (HostPersonality personality : {HostPersonality::Full, HostPersonality::Basic}) {
+    SCOPED_TRACE(int(personality));
+    Document picture = Picture(26, 23), ours = Picture(26, 23);
+    RunOptions options;
+    options.maxSpace = INT32_MAX;
+    const RunResult result = Bake(picture, params, personality, options);
+    ASSERT_EQ(result.result, noErr);
+    ASSERT_EQ(Bake(ours, params, personality).result, noErr);
+    EXPECT_LE(result.requests.size(), 1u);
+    EXPECT_EQ(picture.pixels, ours.pixels);
+  }
+}
+
 // A cancel before the first band leaves the picture as it was.
 TEST(WholeRun, CancelBeforeTheFirstBand) {
   Params params;

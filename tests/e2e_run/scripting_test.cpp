@@ -183,7 +183,7 @@ TEST(Scripting, FailedPinnedReadKeepsTheFieldsInRange) {
 TEST(Scripting, UnusableServicesAreLeftAlone) {
   for (DescriptorServiceOffer offer :
        {DescriptorServiceOffer::None, DescriptorServiceOffer::WrongVersion,
-        DescriptorServiceOffer::Short}) {
+        DescriptorServiceOffer::Short, DescriptorServiceOffer::NoProcedures}) {
     SCOPED_TRACE(int(offer));
     const int handlesBefore = LiveHostHandles();
     Document picture = Picture(20, 16);
