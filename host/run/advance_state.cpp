@@ -65,25 +65,23 @@ void MarkRowsWritten(DeliveryState* state, const Rect& rect) {
 }
 
 // Fills one delivered buffer (null for an empty rectangle).
-void Fill(std::vector<uint8_t>* buffer, const PlaneImage& image, const Rect& rect, Fixed rate,
-          int32_t lo, int32_t hi, int16_t padding, bool mayServeInPlace, void** data,
-          int32_t* rowBytes) {
-  if (RectIsEmpty(rect) || image.pixels == nullptr) {
-    *data = nullptr;
-    *rowBytes = 0;
-    return;
-  }
+// Where a delivered area is and how long its rows are.
+struct DeliveredArea {
+  void* data = nullptr;
+  int32_t rowBytes = 0;
+};
+
+DeliveredArea Fill(std::vector<uint8_t>* buffer, const PlaneImage& image, const Rect& rect,
+                   Fixed rate, int32_t lo, int32_t hi, int16_t padding, bool mayServeInPlace) {
+  if (RectIsEmpty(rect) || image.pixels == nullptr) return {};
   if (mayServeInPlace && ServedInPlace(image, rect, rate, lo, hi)) {
-    *data = RowsOf(image, rect.top);
-    *rowBytes = image.width * image.planes;
-    return;
+    return {RowsOf(image, rect.top), image.width * image.planes};
   }
   const int32_t planes = hi - lo + 1;
   const size_t packedRow = size_t(RectWidth(rect)) * size_t(planes);
   buffer->resize(packedRow * size_t(RectHeight(rect)));
   CopyArea(image, rect, rate, lo, hi, padding, buffer->data(), packedRow);
-  *data = buffer->data();
-  *rowBytes = static_cast<int32_t>(packedRow);
+  return {buffer->data(), static_cast<int32_t>(packedRow)};
 }
 
 OSErr CheckPlanes(int16_t lo, int16_t hi, int32_t planes) {
@@ -178,8 +176,10 @@ OSErr DeliverRequest(DeliveryState* state, FilterRecord* record) {
   const Fixed inputRate = state->ignoreRates ? kFullRate : request.inputRate;
   const Fixed maskRate = state->ignoreRates ? kFullRate : request.maskRate;
   try {
-    Fill(&state->inBuffer, state->source, request.inRect, inputRate, request.inLoPlane,
-         request.inHiPlane, request.inputPadding, true, &record->inData, &record->inRowBytes);
+    // The record is packed as hosts pass it: its pointers may sit off their
+    // natural boundary, so they are set as values, never through pointers.
+    const DeliveredArea in = Fill(&state->inBuffer, state->source, request.inRect, inputRate,
+                                  request.inLoPlane, request.inHiPlane, request.inputPadding, true);
     // The output of a reduced request (a preview) is reduced like its input;
     // it is for showing and must never land in the picture, so it always
     // gets a buffer of its own, as does a band over rows that already hold
@@ -188,12 +188,18 @@ OSErr DeliverRequest(DeliveryState* state, FilterRecord* record) {
                                ServedInPlace(state->destination, request.outRect, kFullRate,
                                              request.outLoPlane, request.outHiPlane) &&
                                !AnyRowWritten(*state, request.outRect);
-    Fill(&state->outBuffer, state->destination, request.outRect, inputRate, request.outLoPlane,
-         request.outHiPlane, request.outputPadding, outputInPlace, &record->outData,
-         &record->outRowBytes);
+    const DeliveredArea out =
+        Fill(&state->outBuffer, state->destination, request.outRect, inputRate, request.outLoPlane,
+             request.outHiPlane, request.outputPadding, outputInPlace);
     state->outputInPlace = outputInPlace;
-    Fill(&state->maskBuffer, state->selection, request.maskRect, maskRate, 0, 0,
-         request.maskPadding, true, &record->maskData, &record->maskRowBytes);
+    const DeliveredArea mask = Fill(&state->maskBuffer, state->selection, request.maskRect,
+                                    maskRate, 0, 0, request.maskPadding, true);
+    record->inData = in.data;
+    record->inRowBytes = in.rowBytes;
+    record->outData = out.data;
+    record->outRowBytes = out.rowBytes;
+    record->maskData = mask.data;
+    record->maskRowBytes = mask.rowBytes;
   } catch (const std::bad_alloc&) {
     // Called from inside the module: report, never throw.
     record->inData = record->outData = record->maskData = nullptr;

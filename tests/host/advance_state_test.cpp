@@ -69,7 +69,7 @@ TEST(AdvanceState, DeliversExactlyTheRequestedArea) {
         EXPECT_EQ(At(s.record.outData, s.record.outRowBytes, kPlanes, r, c, p),
                   Value(c + 2, r + 1, p));
       }
-  EXPECT_EQ(s.record.maskData, nullptr);  // no selection, no mask
+  EXPECT_EQ(static_cast<void*>(s.record.maskData), nullptr);  // no selection, no mask
 }
 
 // Pixels outside the picture take the pad value of their buffer; -1 leaves
@@ -192,7 +192,7 @@ TEST(AdvanceState, WholeRowsAreServedInPlace) {
   s.Request(Rect{2, 0, 4, kWidth});
   ASSERT_EQ(DeliverRequest(&s.state, &s.record), noErr);
   EXPECT_EQ(s.record.inData, s.source.data() + 2 * kWidth * kPlanes) << "input from the source";
-  EXPECT_EQ(s.record.outData, s.document.pixels.data() + 2 * kWidth * kPlanes);
+  EXPECT_EQ(static_cast<void*>(s.record.outData), s.document.pixels.data() + 2 * kWidth * kPlanes);
   EXPECT_EQ(s.record.inRowBytes, kWidth * kPlanes);
   std::fill_n(static_cast<uint8_t*>(s.record.outData), 2 * kWidth * kPlanes, uint8_t(9));
 
@@ -207,7 +207,7 @@ TEST(AdvanceState, WholeRowsAreServedInPlace) {
   WriteBackOutput(&s.state);
   s.Request(Rect{3, 0, 5, kWidth});
   ASSERT_EQ(DeliverRequest(&s.state, &s.record), noErr);
-  EXPECT_NE(s.record.outData, s.document.pixels.data() + 3 * kWidth * kPlanes);
+  EXPECT_NE(static_cast<void*>(s.record.outData), s.document.pixels.data() + 3 * kWidth * kPlanes);
   EXPECT_EQ(At(s.record.outData, s.record.outRowBytes, kPlanes, 0, 0, 0), 9)
       << "row 3 holds output";
   EXPECT_EQ(At(s.record.outData, s.record.outRowBytes, kPlanes, 1, 0, 0), Value(0, 4, 0));
@@ -256,7 +256,7 @@ TEST(AdvanceState, RefusesRequestsItCannotServe) {
     s.record.inData = s.record.outData = s.record.maskData = &s;  // must stay as they are
     EXPECT_EQ(DeliverRequest(&s.state, &s.record), kBadRequestErr) << c.what;
     EXPECT_EQ(s.record.inData, &s) << c.what;
-    EXPECT_EQ(s.record.outData, &s) << c.what;
+    EXPECT_EQ(static_cast<void*>(s.record.outData), &s) << c.what;
   }
 }
 
@@ -267,8 +267,8 @@ TEST(AdvanceState, EmptyRectanglesGetNoBuffer) {
   s.record.maskRect = Rect{1, 1, 3, 1};
   ASSERT_EQ(DeliverRequest(&s.state, &s.record), noErr);
   EXPECT_NE(s.record.inData, nullptr);
-  EXPECT_EQ(s.record.outData, nullptr);
-  EXPECT_EQ(s.record.maskData, nullptr);
+  EXPECT_EQ(static_cast<void*>(s.record.outData), nullptr);
+  EXPECT_EQ(static_cast<void*>(s.record.maskData), nullptr);
   EXPECT_FALSE(RequestIsEmpty(s.record));
   s.record.inRect = Rect{0, 0, 0, 0};
   EXPECT_TRUE(RequestIsEmpty(s.record));

@@ -22,7 +22,7 @@ TEST(EnsureParameters, NewRecordHoldsTheDefaults) {
     PluginGlobals globals = GlobalsFor(host);
     EnsureParameters(&globals);
     EXPECT_EQ(host.resultWord, noErr);
-    ASSERT_NE(host.record.parameters, nullptr);
+    ASSERT_NE(Handle(host.record.parameters), nullptr);
     const BakeParameters& p = *Parameters(&globals);
     EXPECT_EQ(p.gSubdivide, 1);
     EXPECT_EQ(p.gTaperRatio, 100);
@@ -49,12 +49,12 @@ TEST(EnsureParameters, FailedAllocationGivesMemFullAndLeavesNoRecord) {
   HostFailNextHandleAllocations(1);
   EnsureParameters(&globals);
   EXPECT_EQ(host.resultWord, memFullErr);
-  EXPECT_EQ(host.record.parameters, nullptr);
+  EXPECT_EQ(Handle(host.record.parameters), nullptr);
 
   host.resultWord = noErr;
   ValidateParameters(&globals);  // tries again
   EXPECT_EQ(host.resultWord, noErr);
-  ASSERT_NE(host.record.parameters, nullptr);
+  ASSERT_NE(Handle(host.record.parameters), nullptr);
   EXPECT_EQ(Parameters(&globals)->gShowDialog, 1);
 }
 
@@ -62,7 +62,7 @@ TEST(ValidateParameters, ExistingRecordIsReusedAndOnlyShowDialogChanges) {
   TestFilterRecord host;
   PluginGlobals globals = GlobalsFor(host);
   EnsureParameters(&globals);
-  ASSERT_NE(host.record.parameters, nullptr);
+  ASSERT_NE(Handle(host.record.parameters), nullptr);
   const Handle handle = host.record.parameters;
 
   // The previous run's choices, some of them out of range: kept as they are.
@@ -85,7 +85,7 @@ TEST(ValidateParameters, ExistingRecordIsReusedAndOnlyShowDialogChanges) {
 
   ValidateParameters(&globals);
   EXPECT_EQ(host.resultWord, noErr);
-  EXPECT_EQ(host.record.parameters, handle) << "the same record, not a new one";
+  EXPECT_EQ(Handle(host.record.parameters), handle) << "the same record, not a new one";
   EXPECT_EQ(Parameters(&globals)->gPrimType, uint32_t(primtypeGlobe));
   EXPECT_EQ(std::memcmp(Parameters(&globals), &expected, sizeof expected), 0);
 }

@@ -137,11 +137,11 @@ TEST(EntryPointMemory, AllocationFailureGivesMemFullAndTheNextCallTriesAgain) {
     }
     EXPECT_EQ(host.Call(filterSelectorParameters), memFullErr);
     EXPECT_EQ(host.dataWord, 0);
-    EXPECT_EQ(host.record.parameters, nullptr) << "no handler ran";
+    EXPECT_EQ(Handle(host.record.parameters), nullptr) << "no handler ran";
 
     EXPECT_EQ(host.Call(filterSelectorParameters), noErr);
     EXPECT_NE(host.dataWord, 0);
-    ASSERT_NE(host.record.parameters, nullptr);
+    ASSERT_NE(Handle(host.record.parameters), nullptr);
     EXPECT_EQ(Parameters(reinterpret_cast<PluginGlobals*>(*reinterpret_cast<Handle>(host.dataWord)))
                   ->gShowDialog,
               1);
@@ -155,10 +155,10 @@ TEST(EntryPointMemory, ParametersThatCannotBeCreatedGiveMemFullAndAreCreatedOnTh
   FailModuleAllocationsAfter(2, 2);
   EXPECT_EQ(host.Call(filterSelectorParameters), memFullErr);
   EXPECT_NE(host.dataWord, 0) << "the globals are kept";
-  EXPECT_EQ(host.record.parameters, nullptr);
+  EXPECT_EQ(Handle(host.record.parameters), nullptr);
 
   EXPECT_EQ(host.Call(filterSelectorParameters), noErr);
-  ASSERT_NE(host.record.parameters, nullptr);
+  ASSERT_NE(Handle(host.record.parameters), nullptr);
   auto* parameters = reinterpret_cast<BakeParameters*>(*host.record.parameters);
   EXPECT_EQ(parameters->gShowDialog, 1);
   EXPECT_EQ(parameters->gSubdivide, 1);

@@ -185,7 +185,7 @@ TEST(Prepare, WithoutAParametersRecordStopsAfterClearingBufferSpace) {
   host.record.maxSpace = 5;
   host.record.bufferSpace = 9;
   DoPrepare(&host.globals);  // the record is created on the spot
-  ASSERT_NE(host.record.parameters, nullptr);
+  ASSERT_NE(Handle(host.record.parameters), nullptr);
   EXPECT_EQ(host.record.bufferSpace, 0);
   EXPECT_EQ(reinterpret_cast<BakeParameters*>(*host.record.parameters)->gChunkRows, 1);
 }

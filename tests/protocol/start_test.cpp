@@ -80,7 +80,7 @@ TEST(Start, WithoutAParametersRecordDoesNothingMore) {
   FakeFilterHost host(4, 4);
   host.record.parameters = nullptr;
   DoStart(&host.globals);  // creates the record with its defaults
-  ASSERT_NE(host.record.parameters, nullptr);
+  ASSERT_NE(Handle(host.record.parameters), nullptr);
   EXPECT_EQ(host.resultWord, 0);
 }
 
