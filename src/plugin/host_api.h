@@ -4,8 +4,9 @@
 // it on 32-bit and 64-bit Windows, not ours to choose; interface_layout.h
 // holds the public sizes and offsets and the build checks them. Our own
 // host compiles this same header. Integers have fixed widths; rectangles
-// are int16 top, left, bottom, right; rates are 16.16 fixed point. Every callback runs on the
-// host's calling thread, synchronously, inside a call of the entry point.
+// are int16 top, left, bottom, right; rates are 16.16 fixed point. Every
+// callback runs on the host's calling thread, synchronously, inside a call
+// of the entry point.
 #pragma once
 
 #include <cstddef>
