@@ -54,7 +54,8 @@ TEST_F(SpineTest, AboutAsFirstCallShowsTheBoxAndAnswersSuccessAllocatingNothing)
   const int hostHandles = LiveHostHandles();
   const size_t globalBlocks = StandinLiveGlobalBlocks();
   PlatformData platform{0x5150};
-  AboutRecord about{&platform};
+  AboutRecord about = {};
+  about.platformData = &platform;
 
   EXPECT_EQ(module->Call(filterSelectorAbout, &about, 1), noErr)
         << "a host that presets the result word to a failure reads success";

@@ -36,7 +36,8 @@ TEST_F(SpineWindowsTest, AboutAsFirstCallShowsTheBoxAndAnswersSuccessAllocatingN
                                nullptr, nullptr);
   ASSERT_NE(owner, nullptr);
   PlatformData platform{reinterpret_cast<intptr_t>(owner)};
-  AboutRecord about{&platform};
+  AboutRecord about = {};
+  about.platformData = &platform;
   {
     DialogSession session(&runner);
     EXPECT_EQ(module->Call(filterSelectorAbout, &about, 1), noErr)

@@ -89,6 +89,44 @@ TEST(FilterRecordSetup, DescribesImageAndHost) {
   EXPECT_NE(r.hostSig, kGimpHostSignature);
 }
 
+// The members the module never reads are filled as an image editor fills
+// them, from a record whose bytes were anything before: a module that
+// looks at them sees a real host's values, and every procedure is callable.
+TEST(FilterRecordSetup, FillsTheRestAsARealHostDoes) {
+  Document d = Picture(12, 7, 3, true);  // four planes
+  d.backColor[0] = 255, d.backColor[1] = 128, d.backColor[2] = 0;
+  FilterRecord r;
+  std::memset(&r, 0xAB, sizeof r);
+  PlatformData platform = {};
+  HandleProcs procs = {};
+  SetupFilterRecord(&r, d, RunOptions{}, &platform, &procs, nullptr);
+  EXPECT_EQ(r.serialNumber, 0);
+  EXPECT_EQ(r.depth, 8);
+  EXPECT_EQ(r.imageHRes, 72 << 16);
+  EXPECT_EQ(r.imageVRes, 72 << 16);
+  EXPECT_EQ(r.wholeSize.v, 7);
+  EXPECT_EQ(r.wholeSize.h, 12);
+  EXPECT_EQ(r.background.red, 65535);
+  EXPECT_EQ(r.background.green, 128 * 257);
+  EXPECT_EQ(r.background.blue, 0);
+  EXPECT_EQ(r.supportsAbsolute, 1);
+  EXPECT_EQ(r.dummyPlaneValue, -1);
+  EXPECT_EQ(r.inColumnBytes, 4);
+  EXPECT_EQ(r.outPlaneBytes, 1);
+  EXPECT_EQ(r.inTileHeight, 7);
+  EXPECT_EQ(r.maskTileWidth, 12);
+  ASSERT_NE(r.hostProc, nullptr);
+  ASSERT_NE(r.processEvent, nullptr);
+  ASSERT_NE(r.getPropertyObsolete, nullptr);
+  ASSERT_NE(r.colorServices, nullptr);
+  intptr_t data = 5;
+  r.hostProc(1, &data);
+  r.processEvent(nullptr);
+  EXPECT_EQ(data, 5);
+  EXPECT_EQ(r.getPropertyObsolete(0, 0, 0, nullptr, nullptr), errPlugInHostInsufficient);
+  EXPECT_EQ(r.colorServices(nullptr), errPlugInHostInsufficient);
+}
+
 TEST(FilterRecordSetup, RefusesDocumentsItCannotPresent) {
   EXPECT_EQ(CheckDocument(Picture(4, 4, 3, true)), noErr);
   EXPECT_EQ(CheckDocument(Picture(32767, 1, 1, false)), noErr);

@@ -143,7 +143,7 @@ OSErr PI_CALL PutScopedObject(PIWriteDescriptor, DescriptorKeyID, DescriptorClas
 FakeDescriptorHost::FakeDescriptorHost() {
   host = this;
   handleProcs = {kCurrentHandleProcsVersion, kCurrentHandleProcsCount, NewH, DisposeH, GetSizeH,
-                 SetSizeH, LockH, UnlockH, RecoverH};
+                 SetSizeH, LockH, UnlockH, RecoverH, DisposeH};
   readProcs = {0, kCurrentReadDescriptorProcsCount,
                OpenRead, CloseRead, GetKey, GetInteger, GetFloat, GetUnitFloat, GetBoolean,
                GetText, GetAlias, GetEnumerated, GetClass, GetSimpleReference, GetObject,

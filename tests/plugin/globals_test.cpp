@@ -26,7 +26,7 @@ struct LockFailingSuite {
   static HandleProcs Procs() {
     disposed = 0;
     lastDisposed = nullptr;
-    return HandleProcs{1, 7, New, Dispose, GetSize, SetSize, Lock, Unlock, nullptr};
+    return HandleProcs{1, 7, New, Dispose, GetSize, SetSize, Lock, Unlock, nullptr, nullptr};
   }
 };
 int LockFailingSuite::disposed = 0;

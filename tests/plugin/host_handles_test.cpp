@@ -16,7 +16,8 @@ int32_t PI_CALL NullGetSize(Handle) { return 0; }
 OSErr PI_CALL NullSetSize(Handle, int32_t) { return noErr; }
 
 HandleProcs CompleteSuite() {
-  return HandleProcs{1, 7, NullNew, NullDispose, NullGetSize, NullSetSize, nullptr, nullptr, nullptr};
+  return HandleProcs{1, 7, NullNew, NullDispose, NullGetSize, NullSetSize, nullptr, nullptr, nullptr,
+                     nullptr};
 }
 
 TEST(HostHandleProcsUsable, AcceptsOnlyVersionOneWithSevenProceduresAndTheFourNeeded) {
