@@ -42,7 +42,7 @@ const ComparedPart kWhole = {0, 0, 1, 1};
 // The can inside the photo (320 x 384 at +48+48 of 416 x 480).
 const ComparedPart kCanInPhoto = {48.0 / 416, 48.0 / 480, 320.0 / 416, 384.0 / 480};
 
-// Right bakes score 0.92 to 0.98 and wrong ones (a cone warp on the can,
+// Right bakes score 0.92 to 0.99 and wrong ones (a cone warp on the can,
 // a cylinder on the ball, a margin) 0.64 at most: each threshold sits
 // about 0.05 under the score its example reaches. Templates are compared
 // with the picture itself: only the backdrop differs.
