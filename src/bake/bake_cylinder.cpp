@@ -35,7 +35,7 @@ void BakeCylinderPlain(PluginGlobals* globals, uint8_t reportProgress, int16_t e
         if (ChunkCancelled(globals)) return;
 
         if (PixelProtected(f, i, outCol)) {
-          CopyPixel(globals, expectedPlanes, OutputPixel(f, i, outCol), InputPixel(f, i, outCol));
+          CopyPixel(globals, OutputPixel(f, i, outCol), InputPixel(f, i, outCol));
           continue;
         }
 
@@ -46,11 +46,11 @@ void BakeCylinderPlain(PluginGlobals* globals, uint8_t reportProgress, int16_t e
         if (srcCol < 0 || srcCol >= f.columns) continue;
 
         if (makeTemplate) {
-          CopyPixel(globals, expectedPlanes, OutputPixel(f, i, srcCol), InputPixel(f, i, srcCol));
+          CopyPixel(globals, OutputPixel(f, i, srcCol), InputPixel(f, i, srcCol));
           continue;
         }
         ResamplePixel(globals, expectedPlanes, f.columns * f.m, f.rows * f.m, OutputPixel(f, i, outCol),
-                      srcX * f.m, double(i * f.m));
+                      srcX * f.m, double(i * f.m), false);
       }
     }
   }

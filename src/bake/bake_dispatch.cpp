@@ -2,11 +2,11 @@
 #include "bake/fast_bake.h"
 
 void BakeCylinder(PluginGlobals* globals, uint8_t reportProgress, int16_t expectedPlanes) {
-  if (!BakeCylinderFast(globals, reportProgress, expectedPlanes))
+  if (!BakeCylinderFast(globals, reportProgress))
     BakeCylinderPlain(globals, reportProgress, expectedPlanes);
 }
 
 void MapEllipse(PluginGlobals* globals, uint8_t reportProgress, int16_t expectedPlanes) {
-  if (!MapEllipseFast(globals, reportProgress, expectedPlanes))
+  if (!MapEllipseFast(globals, reportProgress))
     MapEllipsePlain(globals, reportProgress, expectedPlanes);
 }

@@ -63,6 +63,6 @@ BandReads RowsBandReads(const BakeParameters* params, bool selectionHonoured, in
 // Input rows that a band of `bandRows` output rows may read at most, over
 // every bake type, resampling mode and place in an area of `areaRows` rows
 // (a bicubic sphere at the equator reads about pi/2 rows per output row,
-// and the resampling neighbours). The sphere's template over a selection
-// is the one case that may read more.
-int64_t MostBandInputRows(int32_t bandRows, int32_t areaRows);
+// and the resampling neighbours); with a selection honoured, also the
+// band's own rows, whose input its protected pixels keep.
+int64_t MostBandInputRows(int32_t bandRows, int32_t areaRows, bool selectionHonoured);

@@ -34,7 +34,7 @@ std::unique_ptr<T[]> TryAllocate(size_t count) {
 
 }  // namespace
 
-bool BuildSampleTables(PluginGlobals* globals, int16_t expectedPlanes, SampleTables& t) {
+bool BuildSampleTables(PluginGlobals* globals, bool continuousRows, SampleTables& t) {
   t.f = ReadChunkFrame(globals);
   const ChunkFrame& f = t.f;
   const BakeParameters* params = Parameters(globals);
@@ -74,9 +74,7 @@ bool BuildSampleTables(PluginGlobals* globals, int16_t expectedPlanes, SampleTab
   while (column <= columns) t.columnStart[column++] = t.samples;
 
   t.in = {f.inData, intptr_t(f.inRowBytes), intptr_t(f.inStride), f.columns * f.m, f.rows * f.m,
-          params->gInterpolationWrap != 0, f.planes, f.inTop};
-  t.reversed = params->gHostIsPremiere ? ReversedPlanes(globals->filterRecord, expectedPlanes) : 0;
-  if (t.reversed < 0) t.reversed = 0;
+          params->gInterpolationWrap != 0, f.planes, f.inTop, continuousRows};
   return true;
 }
 
@@ -125,18 +123,18 @@ bool Applies(PluginGlobals* globals) {
 
 }  // namespace
 
-bool BakeCylinderFast(PluginGlobals* globals, uint8_t reportProgress, int16_t expectedPlanes) {
+bool BakeCylinderFast(PluginGlobals* globals, uint8_t reportProgress) {
   if (!Applies(globals)) return false;
   SampleTables t;
-  if (!BuildSampleTables(globals, expectedPlanes, t)) return false;
+  if (!BuildSampleTables(globals, false, t)) return false;
   Runners(t.f.planes, ResampleModeOf(Parameters(globals))).cylinder(globals, reportProgress, t);
   return true;
 }
 
-bool MapEllipseFast(PluginGlobals* globals, uint8_t reportProgress, int16_t expectedPlanes) {
+bool MapEllipseFast(PluginGlobals* globals, uint8_t reportProgress) {
   if (!Applies(globals)) return false;
   SampleTables t;
-  if (!BuildSampleTables(globals, expectedPlanes, t)) return false;
+  if (!BuildSampleTables(globals, true, t)) return false;
   Runners(t.f.planes, ResampleModeOf(Parameters(globals))).ellipse(globals, reportProgress, t,
                                                            Parameters(globals)->gPrimType == primtypeSphere);
   return true;

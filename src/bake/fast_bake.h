@@ -9,5 +9,7 @@
 
 // Each returns false, having done nothing, when it does not handle the
 // chunk; the caller then runs the plain loop.
-bool BakeCylinderFast(PluginGlobals* globals, uint8_t reportProgress, int16_t expectedPlanes);
-bool MapEllipseFast(PluginGlobals* globals, uint8_t reportProgress, int16_t expectedPlanes);
+// (A protected pixel keeps its input and a resampled one its plane order, so
+// neither needs the colour planes of a Premiere host.)
+bool BakeCylinderFast(PluginGlobals* globals, uint8_t reportProgress);
+bool MapEllipseFast(PluginGlobals* globals, uint8_t reportProgress);

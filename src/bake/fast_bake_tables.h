@@ -13,7 +13,6 @@
 struct SampleTables {
   ChunkFrame f;
   InputView in;
-  int32_t reversed;  // colour planes a protected copy takes in reverse order
   int32_t samples;   // per row: segments x steps per segment
   double hsegment_half;
   std::unique_ptr<double[]> stepSine;     // per sample: sin(theta) / edge_sine
@@ -29,7 +28,9 @@ struct SampleTables {
 
 // Builds the tables of the current chunk; false when they cannot be had or
 // the sample order is not the one the column search relies on.
-bool BuildSampleTables(PluginGlobals* globals, int16_t expectedPlanes, SampleTables& t);
+// `continuousRows`: the bake computes its source row continuously (the
+// sphere and the globe), as ResamplePixel takes it.
+bool BuildSampleTables(PluginGlobals* globals, bool continuousRows, SampleTables& t);
 
 // The resampling mode of the parameters record.
 ResampleMode ResampleModeOf(const BakeParameters* params);
@@ -38,18 +39,16 @@ ResampleMode ResampleModeOf(const BakeParameters* params);
 // cancel (count when none did).
 int32_t PollSamples(PluginGlobals* globals, int32_t count);
 
-// CopyPixel's transfer, with the channel order of a Premiere host.
+// CopyPixel's transfer: a protected pixel keeps its input, every plane in place.
 inline void CopyProtected(const SampleTables& t, uint8_t* dst, const uint8_t* src) {
-  const int32_t rev = t.reversed;
-  for (int32_t p = 0; p < t.f.planes; ++p) dst[p] = src[p < rev ? rev - 1 - p : p];
+  for (int32_t p = 0; p < t.f.planes; ++p) dst[p] = src[p];
 }
 
 // One vertical step (or cylinder row) whose samples write an output row.
 struct Step {
   double row_radius;
-  double y;        // source row position times m, as passed to the resampler
-  int32_t srcRow;  // source row of protected copies
-  int32_t limit;   // samples [0, limit) of the step were produced
+  double y;       // source row position times m, as passed to the resampler
+  int32_t limit;  // samples [0, limit) of the step were produced
 };
 
 using CylinderRunner = void (*)(PluginGlobals* globals, uint8_t reportProgress, const SampleTables& t);

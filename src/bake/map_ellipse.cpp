@@ -65,17 +65,16 @@ void MapEllipsePlain(PluginGlobals* globals, uint8_t reportProgress, int16_t exp
         if (!inRange) continue;
 
         if (PixelProtected(f, outRow, outCol)) {
-          // A protected pixel takes the input of the source row, which for
-          // the sphere is in general another row than its own.
-          CopyPixel(globals, expectedPlanes, OutputPixel(f, outRow, outCol), InputPixel(f, srcRow, outCol));
+          // A protected pixel keeps its own input, as the cylinder's does.
+          CopyPixel(globals, OutputPixel(f, outRow, outCol), InputPixel(f, outRow, outCol));
           continue;
         }
         if (makeTemplate) {
-          CopyPixel(globals, expectedPlanes, OutputPixel(f, srcRow, srcCol), InputPixel(f, srcRow, srcCol));
+          CopyPixel(globals, OutputPixel(f, srcRow, srcCol), InputPixel(f, srcRow, srcCol));
           continue;
         }
         ResamplePixel(globals, expectedPlanes, f.columns * f.m, f.rows * f.m, OutputPixel(f, outRow, outCol),
-                      srcX * f.m, srcY * f.m);
+                      srcX * f.m, srcY * f.m, true);
       }
     }
   }

@@ -35,9 +35,13 @@ const uint8_t* InputAt(const PluginGlobals* globals, int32_t x, int32_t y) {
 
 }  // namespace
 
-void CopyPixel(PluginGlobals* globals, int16_t expectedPlanes, uint8_t* dst, const uint8_t* src) {
+void CopyPixel(PluginGlobals* globals, uint8_t* dst, const uint8_t* src) {
+  for (int32_t p = globals->filterRecord->planes - 1; p >= 0; --p) dst[p] = src[p];
+}
+
+void CopyFillColor(PluginGlobals* globals, int16_t expectedPlanes, uint8_t* dst, const uint8_t* fillColor) {
   const PlaneOrder q = OrderFor(globals, expectedPlanes);
-  for (int32_t p = globals->filterRecord->planes - 1; p >= 0; --p) dst[p] = src[q(p)];
+  for (int32_t p = globals->filterRecord->planes - 1; p >= 0; --p) dst[p] = fillColor[q(p)];
 }
 
 void FetchPixel(PluginGlobals* globals, int16_t expectedPlanes, int32_t x, int32_t y, double* sum) {
@@ -60,47 +64,47 @@ void StorePixel(PluginGlobals* globals, int16_t expectedPlanes, uint8_t* dst, co
 }
 
 void ResamplePixel(PluginGlobals* globals, int16_t expectedPlanes, int32_t width, int32_t height,
-                   uint8_t* dst, double x, double y) {
+                   uint8_t* dst, double x, double y, bool continuousRows) {
   // Written as negations so that a not-a-number coordinate fails too.
   if (!(x >= 0.0 && x < double(width) && y >= 0.0 && y < double(height))) return;
 
   for (double& s : sampleSum) s = 0.0;
-  const int32_t ix = FloorToInt(x);
-  const int32_t iy = FloorToInt(y);
-
   const BakeParameters* params = Parameters(globals);
   const uint32_t mode = params ? params->gInterpolationMode : 0;
   const bool wrap = params && params->gInterpolationWrap;
 
+  if (mode != interpolationBilinear && mode != interpolationBicubic) {
+    FetchPixel(globals, expectedPlanes, FloorToInt(x), FloorToInt(y), sampleSum);
+    StorePixel(globals, expectedPlanes, dst, sampleSum);
+    return;
+  }
+
+  // Positions from pixel centres; the bounds test above stays on the
+  // position as given, and the taps clamp (or wrap) what falls outside.
+  x -= 0.5;
+  if (continuousRows) y -= 0.5;
+  const int32_t ix = FloorToInt(x);
+  const int32_t iy = FloorToInt(y);
   if (mode == interpolationBilinear) {
     const double fx = x - ix;
     const double rx = 1.0 - fx;
     const double fy = y - iy;
     const double ry = 1.0 - fy;
-    int32_t ix1 = ix + 1;
-    if (ix1 >= width) ix1 = wrap ? ix1 % width : width - 1;
-    int32_t iy1 = iy + 1;
-    if (iy1 >= height) iy1 = height - 1;
-    AccumulatePixel(globals, expectedPlanes, ix, iy, sampleSum, rx * ry);
-    AccumulatePixel(globals, expectedPlanes, ix1, iy, sampleSum, fx * ry);
-    AccumulatePixel(globals, expectedPlanes, ix, iy1, sampleSum, rx * fy);
-    AccumulatePixel(globals, expectedPlanes, ix1, iy1, sampleSum, fx * fy);
-  } else if (mode == interpolationBicubic) {
+    const int32_t c0 = TapColumn(ix, width, wrap), c1 = TapColumn(ix + 1, width, wrap);
+    const int32_t r0 = TapRow(iy, height), r1 = TapRow(iy + 1, height);
+    AccumulatePixel(globals, expectedPlanes, c0, r0, sampleSum, rx * ry);
+    AccumulatePixel(globals, expectedPlanes, c1, r0, sampleSum, fx * ry);
+    AccumulatePixel(globals, expectedPlanes, c0, r1, sampleSum, rx * fy);
+    AccumulatePixel(globals, expectedPlanes, c1, r1, sampleSum, fx * fy);
+  } else {
     for (int32_t r = iy - 1; r <= iy + 2; ++r) {
       const double wy = CubicWeight(std::fabs(y - r));
-      const int32_t row = r < 0 ? 0 : r >= height ? height - 1 : r;
+      const int32_t row = TapRow(r, height);
       for (int32_t c = ix - 1; c <= ix + 2; ++c) {
         const double wx = CubicWeight(std::fabs(x - c));
-        int32_t column;
-        if (wrap)
-          column = c < 0 ? width - 1 : c >= width ? c % width : c;
-        else
-          column = c < 0 ? 0 : c >= width ? width - 1 : c;
-        AccumulatePixel(globals, expectedPlanes, column, row, sampleSum, wx * wy);
+        AccumulatePixel(globals, expectedPlanes, TapColumn(c, width, wrap), row, sampleSum, wx * wy);
       }
     }
-  } else {
-    FetchPixel(globals, expectedPlanes, ix, iy, sampleSum);
   }
   StorePixel(globals, expectedPlanes, dst, sampleSum);
 }

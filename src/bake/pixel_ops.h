@@ -3,7 +3,11 @@
 // takes. Every operation moves `planes` bytes, from the last plane down to
 // plane 0. With gHostIsPremiere set, plane p is taken from position
 // expectedPlanes - 1 - p for the leading colour planes (the host stores
-// them in reverse order); extra planes keep their position.
+// them in reverse order); extra planes keep their position. A host's input
+// and output buffers share one plane order, so a resampled pixel, reversed
+// on fetch and again on store, and an input pixel copied whole keep it;
+// only the fill colour, made from the host's background colour rather than
+// from its buffers, is reversed on its way into the output.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +17,11 @@
 // One sum per plane, shared by every ResamplePixel call of the module.
 extern double sampleSum[64];
 
-void CopyPixel(PluginGlobals* globals, int16_t expectedPlanes, uint8_t* dst, const uint8_t* src);
+// An input pixel to the output, every plane in place.
+void CopyPixel(PluginGlobals* globals, uint8_t* dst, const uint8_t* src);
+
+// The fill colour to the output, in the host's plane order.
+void CopyFillColor(PluginGlobals* globals, int16_t expectedPlanes, uint8_t* dst, const uint8_t* fillColor);
 
 // x and y index the input in input pixels (already multiplied by the
 // subsampling factor), y counted from the area's top; within a band loop
@@ -29,9 +37,22 @@ void StorePixel(PluginGlobals* globals, int16_t expectedPlanes, uint8_t* dst, co
 // Builds dst from the input at the fractional position (x, y), in input
 // pixels of a width x height input, with the resampling mode and wraparound
 // of the parameters record. Leaves dst alone when the position lies outside
-// the input.
+// the input. Pixel i covers [i, i + 1), so bilinear and bicubic weigh it at
+// its centre i + 0.5: they read at x - 0.5, and at y - 0.5 when
+// `continuousRows` says the bake computes its source row continuously (the
+// sphere and the globe); the cylinder's source row is the row itself.
 void ResamplePixel(PluginGlobals* globals, int16_t expectedPlanes, int32_t width, int32_t height,
-                   uint8_t* dst, double x, double y);
+                   uint8_t* dst, double x, double y, bool continuousRows);
+
+// The column a resampling tap c reads: clamped to the picture, or with
+// wraparound taken around its width (-1 reads width - 1, width reads 0).
+inline int32_t TapColumn(int32_t c, int32_t width, bool wrap) {
+  if (wrap) return ((c % width) + width) % width;
+  return c < 0 ? 0 : c >= width ? width - 1 : c;
+}
+
+// The row a tap r reads: rows are always clamped, never wrapped.
+inline int32_t TapRow(int32_t r, int32_t height) { return r < 0 ? 0 : r >= height ? height - 1 : r; }
 
 // The cubic convolution weight (a = -1) of a distance 0 <= d <= 2, evaluated
 // in the exact order the resampler uses.

@@ -18,6 +18,7 @@ struct InputView {
   bool wrap;
   int32_t planes;  // used when the kernel is not specialised
   int32_t top;     // input row of the buffer's first row (a band's input starts lower)
+  bool continuousRows;  // bilinear and bicubic read rows from pixel centres too
 
   const uint8_t* Row(int32_t y) const { return data + (y - top) * rowBytes; }
   const uint8_t* At(int32_t x, int32_t y) const { return Row(y) + x * stride; }

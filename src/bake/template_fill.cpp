@@ -8,8 +8,10 @@ void FillTemplateBackground(PluginGlobals* globals, int16_t expectedPlanes, cons
   for (int32_t i = f.firstRow; i < f.endRow; ++i) {
     for (int32_t c = 0; c < f.columns; ++c) {
       if (ChunkCancelled(globals)) return;
-      const uint8_t* src = PixelProtected(f, i, c) ? InputPixel(f, i, c) : fillColor;
-      CopyPixel(globals, expectedPlanes, OutputPixel(f, i, c), src);
+      if (PixelProtected(f, i, c))
+        CopyPixel(globals, OutputPixel(f, i, c), InputPixel(f, i, c));
+      else
+        CopyFillColor(globals, expectedPlanes, OutputPixel(f, i, c), fillColor);
     }
   }
 }

@@ -55,11 +55,14 @@ int16_t ParseInteger(CountedString& s, int32_t& value) {
 
   if (!ok) return parseInvalid;
 
-  // Leading zeros count: ten digits or more always saturate.
+  // Ten significant digits or more always saturate; leading zeros are not
+  // significant, so "0000000001" is 1.
+  int first = 1;
+  while (first <= digits && s.bytes[first] == '0') ++first;
   int32_t magnitude = 2147483647;
-  if (digits <= 9) {
+  if (digits - first + 1 <= 9) {
     magnitude = 0;
-    for (int i = 1; i <= digits; ++i) magnitude = magnitude * 10 + (s.bytes[i] - '0');
+    for (int i = first; i <= digits; ++i) magnitude = magnitude * 10 + (s.bytes[i] - '0');
   }
   value = minus ? -magnitude : magnitude;
   return minus ? parseNegative : parseNonNegative;

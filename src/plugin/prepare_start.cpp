@@ -22,22 +22,24 @@ int32_t SaturateToInt32(int64_t value) {
 }
 
 // What a band of `bandRows` output rows costs at most: the input rows it
-// may read (MostBandInputRows), its output rows and their mask bytes, at
-// one byte per plane and pixel. In 64 bits: a wide image would overflow 32.
-int64_t BandCost(int32_t bandRows, int32_t areaRows, int16_t columns, int16_t planes) {
+// may read (MostBandInputRows; more with a selection, whose protected
+// pixels keep the input of their own rows), its output rows and their mask
+// bytes, at one byte per plane and pixel. In 64 bits: a wide image would
+// overflow 32.
+int64_t BandCost(int32_t bandRows, int32_t areaRows, int16_t columns, int16_t planes, bool selection) {
   const int64_t pixelRow = int64_t{columns} * planes;
-  return MostBandInputRows(bandRows, areaRows) * pixelRow + int64_t{bandRows} * (pixelRow + columns);
+  return MostBandInputRows(bandRows, areaRows, selection) * pixelRow + int64_t{bandRows} * (pixelRow + columns);
 }
 
 // The tallest band, at most `rows`, whose worst-case cost stays within the
 // budget; never less than one row, however small the budget.
-int16_t ChunkRowsForBudget(int64_t budget, int16_t rows, int16_t columns, int16_t planes) {
+int16_t ChunkRowsForBudget(int64_t budget, int16_t rows, int16_t columns, int16_t planes, bool selection) {
   if (rows <= 1) return 1;
-  if (BandCost(rows, rows, columns, planes) <= budget) return rows;
+  if (BandCost(rows, rows, columns, planes, selection) <= budget) return rows;
   int32_t fits = 1, tooTall = rows;  // the cost grows with the height
   while (tooTall - fits > 1) {
     const int32_t middle = fits + (tooTall - fits) / 2;
-    if (BandCost(middle, rows, columns, planes) <= budget)
+    if (BandCost(middle, rows, columns, planes, selection) <= budget)
       fits = middle;
     else
       tooTall = middle;
@@ -72,9 +74,11 @@ void DoPrepare(PluginGlobals* globals) {
   // the most input rows per output row. The budget written back is what the
   // tallest band costs: less than offered, or one band's cost when even one
   // row exceeds the offer.
-  params->gChunkRows = ChunkRowsForBudget(record->maxSpace, rows, columns, record->planes);
+  // Whether the selection is honoured is not known yet either: a mask counts.
+  const bool selection = record->haveMask != 0;
+  params->gChunkRows = ChunkRowsForBudget(record->maxSpace, rows, columns, record->planes, selection);
   const int32_t areaRows = rows > 0 ? rows : 1;
-  record->maxSpace = SaturateToInt32(BandCost(params->gChunkRows, areaRows, columns, record->planes));
+  record->maxSpace = SaturateToInt32(BandCost(params->gChunkRows, areaRows, columns, record->planes, selection));
 }
 
 void DoStart(PluginGlobals* globals) {

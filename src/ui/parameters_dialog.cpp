@@ -62,10 +62,8 @@ void InitDialog(HWND dialog, PluginGlobals* globals) {
   // What the number fields show first: the record's values, or under GIMP
   // the saved ones as the file holds them, even when out of bounds. The
   // record itself only ever receives values within the bounds.
-  int32_t shownSubdivide = params->gSubdivide;
-  int32_t shownTaperRatio = params->gTaperRatio;
-  if (IsGimpHost(record)) LoadSavedSettings(params, &shownSubdivide, &shownTaperRatio);
-
+  // Cancel puts back what the record held before the dialog opened, so the
+  // opening values are taken before the saved settings are loaded.
   gDialog.subdivide = params->gSubdivide;
   gDialog.taperRatio = params->gTaperRatio;
   gDialog.primType = params->gPrimType;
@@ -73,6 +71,10 @@ void InitDialog(HWND dialog, PluginGlobals* globals) {
   gDialog.ignoreSelection = params->gIgnoreSelection;
   gDialog.interpolationMode = params->gInterpolationMode;
   gDialog.interpolationWrap = params->gInterpolationWrap;
+
+  int32_t shownSubdivide = params->gSubdivide;
+  int32_t shownTaperRatio = params->gTaperRatio;
+  if (IsGimpHost(record)) LoadSavedSettings(params, &shownSubdivide, &shownTaperRatio);
 
   if (params->gUseAdvanceState != 0) {
     GetProxyItemRect(dialog, &globals->gProxyRect);
@@ -87,12 +89,12 @@ void InitDialog(HWND dialog, PluginGlobals* globals) {
 
   SetDlgItemInt(dialog, kDSubdivide, static_cast<UINT>(shownSubdivide), TRUE);
   SetDlgItemInt(dialog, kDTaperRatio, static_cast<UINT>(shownTaperRatio), TRUE);
-  CheckRadioButton(dialog, kDCylinder, kDGlobe, kDCylinder + GetPrimType(gDialog.primType));
+  CheckRadioButton(dialog, kDCylinder, kDGlobe, kDCylinder + GetPrimType(params->gPrimType));
   CheckRadioButton(dialog, kDNone, kDBicubic,
-                   kDNone + GetInterpolationMode(gDialog.interpolationMode));
-  CheckDlgButton(dialog, kDMakeTemplate, gDialog.makeTemplate);
-  CheckDlgButton(dialog, kDEntireImage, gDialog.ignoreSelection);
-  CheckDlgButton(dialog, kDWraparound, gDialog.interpolationWrap);
+                   kDNone + GetInterpolationMode(params->gInterpolationMode));
+  CheckDlgButton(dialog, kDMakeTemplate, params->gMakeTemplate);
+  CheckDlgButton(dialog, kDEntireImage, params->gIgnoreSelection);
+  CheckDlgButton(dialog, kDWraparound, params->gInterpolationWrap);
   ShowDialogItem(dialog, kDEntireImage, record->haveMask != 0 ? 1 : 0);
   SelectItemText(dialog, kDTaperRatio);
   CenterDialog(dialog);
@@ -108,8 +110,12 @@ INT_PTR Command(HWND dialog, int16_t item, WORD code) {
         Validate(globals, dialog, gDialog.pendingItem);
         return TRUE;
       }
-      // OK checks the Subdivide field, whatever is pending.
+      // OK checks both number fields, whatever is pending: Subdivide first,
+      // then the taper. A field out of range is put right and keeps the
+      // dialog open.
       gDialog.pendingItem = kDSubdivide;
+      if (!Validate(globals, dialog, gDialog.pendingItem)) return TRUE;
+      gDialog.pendingItem = kDTaperRatio;
       if (!Validate(globals, dialog, gDialog.pendingItem)) return TRUE;
       if (IsGimpHost(globals->filterRecord)) StoreSavedSettings(params);
       EndDialog(dialog, kDOK);
@@ -117,12 +123,15 @@ INT_PTR Command(HWND dialog, int16_t item, WORD code) {
 
     case kDCancel:
       if (code != BN_CLICKED) return TRUE;
-      // The resampling settings stay as they are.
+      // Every user parameter the dialog can change goes back to its
+      // opening value.
       params->gPrimType = gDialog.primType;
       params->gSubdivide = gDialog.subdivide;
       params->gTaperRatio = gDialog.taperRatio;
       params->gMakeTemplate = gDialog.makeTemplate;
       params->gIgnoreSelection = gDialog.ignoreSelection;
+      params->gInterpolationMode = gDialog.interpolationMode;
+      params->gInterpolationWrap = gDialog.interpolationWrap;
       gResult(globals) = userCanceledErr;
       EndDialog(dialog, kDCancel);
       return TRUE;

@@ -140,7 +140,7 @@ void CheckCase(const Case& c) {
 
   const int32_t bandRows = BandRowsFor(areaRows, kBandCounts[c.bands]);
   ASSERT_GT(bandRows, 0) << "no band height gives that many bands";
-  run.maxSpace = BudgetForBandRows(bandRows, areaRows, columns, source.planes());
+  run.maxSpace = BudgetForBandRows(bandRows, areaRows, columns, source.planes(), !source.selection.empty());
   Document banded = source;
   const BandOutcome split = RunBands(banded, run);
   ASSERT_EQ(split.result, noErr);

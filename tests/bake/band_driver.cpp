@@ -123,7 +123,7 @@ BandOutcome ReplayWithReference(Document& document, const BandRun& run, const Ba
   return s.outcome;
 }
 
-int32_t BudgetForBandRows(int32_t bandRows, int32_t areaRows, int32_t columns, int32_t planes) {
+int32_t BudgetForBandRows(int32_t bandRows, int32_t areaRows, int32_t columns, int32_t planes, bool selection) {
   const int64_t pixelRow = int64_t{columns} * planes;
-  return int32_t(MostBandInputRows(bandRows, areaRows) * pixelRow + int64_t{bandRows} * (pixelRow + columns));
+  return int32_t(MostBandInputRows(bandRows, areaRows, selection) * pixelRow + int64_t{bandRows} * (pixelRow + columns));
 }

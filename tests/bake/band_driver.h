@@ -45,5 +45,6 @@ BandOutcome RunBands(Document& document, const BandRun& run);
 BandOutcome ReplayWithReference(Document& document, const BandRun& run, const BandOutcome& outcome);
 
 // The budget for which prepare chooses bands of `bandRows` rows over an
-// area of `areaRows` rows and `columns` columns of `planes` planes.
-int32_t BudgetForBandRows(int32_t bandRows, int32_t areaRows, int32_t columns, int32_t planes);
+// area of `areaRows` rows and `columns` columns of `planes` planes, for a
+// picture with or without a selection.
+int32_t BudgetForBandRows(int32_t bandRows, int32_t areaRows, int32_t columns, int32_t planes, bool selection);

@@ -35,6 +35,56 @@ TEST(EngineGolden, UnrolledCylinderReadsTheEdgesAndCentreOfItsOwnColumns) {
     EXPECT_LE(*chunk.OutputPixel(column - 1, 1), *chunk.OutputPixel(column, 1)) << column;
 }
 
+// Pixel i covers [i, i + 1): nearest reads the pixel a position falls in,
+// so bilinear and bicubic, which weigh each pixel at its centre, must read
+// the same place on average. On a ramp of 4 per pixel a half-pixel shift
+// shows as a mean difference of 2 from the nearest bake. The cylinder's
+// rows are the rows themselves, so down a vertical ramp all modes agree;
+// the sphere and globe compute their rows and are centred down it too.
+TEST(EngineGolden, InterpolatingModesReadWhereNearestReads) {
+  struct Case {
+    const char* why;
+    uint32_t type;
+    bool vertical;
+  };
+  const Case cases[] = {
+      {"cylinder across", primtypeCylinder, false}, {"cylinder down", primtypeCylinder, true},
+      {"sphere across", primtypeSphere, false},     {"sphere down", primtypeSphere, true},
+      {"globe across", primtypeGlobe, false},       {"globe down", primtypeGlobe, true},
+  };
+  const int32_t size = 64;
+  for (const Case& c : cases) {
+    std::vector<uint8_t> nearest;
+    for (uint32_t mode : {interpolationNone, interpolationBilinear, interpolationBicubic}) {
+      ChunkFixture chunk(Shape(size, size));
+      for (int32_t y = 0; y < size; ++y)
+        for (int32_t x = 0; x < size; ++x) *chunk.InputPixel(x, y) = uint8_t(4 * (c.vertical ? y : x));
+      chunk.params().gPrimType = c.type;
+      chunk.params().gTaperRatio = 0;
+      chunk.params().gInterpolationMode = mode;
+      FixtureCallbacks::Get().Reset();
+      DoFilterRect(chunk.globals(), 0);
+      ASSERT_EQ(chunk.result(), 0);
+      if (mode == interpolationNone) {
+        nearest = chunk.output;
+        continue;
+      }
+      // Away from the borders, where the taps clamp.
+      double sum = 0;
+      int64_t count = 0;
+      for (int32_t r = 4; r < size - 4; ++r)
+        for (int32_t col = 4; col < size - 4; ++col) {
+          const size_t at = size_t(chunk.OutputPixel(col, r) - chunk.output.data());
+          sum += double(chunk.output[at]) - double(nearest[at]);
+          ++count;
+        }
+      const double mean = sum / double(count);
+      // Truncation and the sampling of fractions leave less than 0.5.
+      EXPECT_LE(std::fabs(mean), 0.75) << c.why << ", mode " << mode << ": mean difference " << mean;
+    }
+  }
+}
+
 TEST(EngineGolden, ProgressIsReportedPerRowForCylindersAndPerStepForSpheres) {
   struct Row {
     uint32_t type;

@@ -65,7 +65,7 @@ TEST(ThreadedEngine, BandsGiveTheSameResultWithAnyThreadCount) {
       run.filterRect = {3, 2, int16_t(source.height - 2), int16_t(source.width - 1)};
       const int32_t areaRows = run.filterRect.bottom - run.filterRect.top;
       const int32_t columns = run.filterRect.right - run.filterRect.left;
-      run.maxSpace = BudgetForBandRows(6, areaRows, columns, source.planes());
+      run.maxSpace = BudgetForBandRows(6, areaRows, columns, source.planes(), !source.selection.empty());
       const Baked plain = Bake(source, run, 1);
       ASSERT_EQ(plain.outcome.result, noErr) << kind.name;
       ASSERT_GT(plain.outcome.requests.size(), 3u) << kind.name << ": the budget should make several bands";

@@ -43,7 +43,7 @@ TEST_F(EngineIdentityTest, CommandBakeMatchesTheEngineByteForByte) {
   maskedEntire.entireImage = true;
   DirectBakeSettings premiere = Settings(primtypeSphere, 2, 100, interpolationBicubic, true, false);
   premiere.premiere = true;
-  DirectBakeSettings premiereTemplate = Settings(primtypeCylinder, 1, 0, 0, false, true);
+  DirectBakeSettings premiereTemplate = Settings(primtypeCylinder, 1, 100, 0, false, true);
   premiereTemplate.premiere = true;
   premiereTemplate.backColor[0] = 255;
   premiereTemplate.backColor[1] = 128;
@@ -77,7 +77,7 @@ TEST_F(EngineIdentityTest, CommandBakeMatchesTheEngineByteForByte) {
       {"entire image ignores the selection", 3,
        {"--type", "sphere", "--resample", "bilinear", "--selection", "mask.png", "--entire-image"},
        maskedEntire, true},
-      {"premiere: protected pixels with their colour planes in reverse order", 3,
+      {"premiere: protected pixels as they went in", 3,
        {"--host", "premiere", "--type", "sphere", "--subdivide", "2", "--resample", "bicubic", "--wrap",
         "--selection", "mask.png"},
        premiere, true},
@@ -85,8 +85,8 @@ TEST_F(EngineIdentityTest, CommandBakeMatchesTheEngineByteForByte) {
        {"--host", "premiere", "--type", "sphere", "--subdivide", "2", "--resample", "bicubic", "--wrap",
         "--selection", "mask.png"},
        premiere, true},
-      {"premiere template: the fill colour reversed too", 3,
-       {"--host", "premiere", "--template", "--background", "#FF8000"}, premiereTemplate, false},
+      {"premiere cone template: the fill colour reversed, the source in place", 3,
+       {"--host", "premiere", "--template", "--taper", "100", "--background", "#FF8000"}, premiereTemplate, false},
   };
 
   const int width = 97, height = 61;

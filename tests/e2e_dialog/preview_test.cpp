@@ -198,6 +198,21 @@ TEST_F(DialogPreview, FollowsEveryAcceptedChange) {
   EXPECT_GE(outcome.result.displayPixelsCalls, 3);  // the opening and each change
 }
 
+// A cancel the host reports while the preview is computed stays: OK then
+// ends the run as cancelled, and nothing is written.
+TEST_F(DialogPreview, ACancelDuringThePreviewEndsTheRunAsCancelledEvenAfterOk) {
+  Document picture = Picture(64, 48);
+  RunOptions options;
+  options.cancelRequested = [] { return true; };
+  const DialogOutcome outcome = RunWithDialog(*module, picture, "key ENTER\n", options);
+  EXPECT_EQ(outcome.scriptError, "");
+  EXPECT_EQ(outcome.result.result, userCanceledErr);
+  EXPECT_GT(outcome.result.abortPolls, 0);
+  for (const HostRequest& request : outcome.result.requests)
+    EXPECT_TRUE(request.forShowing) << "a band was requested after the cancel";
+  EXPECT_EQ(picture.pixels, Picture(64, 48).pixels);
+}
+
 TEST_F(DialogPreview, AFailedSetUpSwitchesThePreviewOffAndTheRunTakesTheContinuePath) {
   Document picture = Picture(64, 48);
   RunOptions options;

@@ -25,9 +25,10 @@ class DialogScenario : public ::testing::Test {
   Document picture = Picture(60, 40);
 };
 
-TEST_F(DialogScenario, TypingIntoTheEmptiedTaperFieldStoresEachValidPrefixAndEnterKeepsIt) {
+TEST_F(DialogScenario, TypingIntoTheEmptiedTaperFieldStoresEachValidPrefixAndOkPutsTheRestRight) {
   // Each keystroke is one change notification: "1" and "15" are stored,
-  // "150" is out of range and is not.
+  // "150" is out of range and is not. OK then checks the taper field too:
+  // it is put right to 100 with the range alert, and the dialog stays open.
   WatchingDriver driver;
   std::vector<int> stored;
   driver.afterKeystroke = [&](HWND) { stored.push_back(ModuleRecord(*module)->gTaperRatio); };
@@ -40,14 +41,38 @@ type 12 150
 expect text 12 150
 expect alert none
 key ENTER
+expect alert An integer is required between 0 and 100.
+expect text 12 100
+expect param taperratio 100
+expect focus 12
+key ENTER
 )",
                                     RunOptions{}, &driver);
   EXPECT_EQ(outcome.scriptError, "");
   EXPECT_EQ(stored, (std::vector<int>{1, 15, 15}));
-  // OK validates only the Subdivide field, so the run goes on with 15.
   EXPECT_EQ(outcome.result.result, noErr);
-  EXPECT_EQ(ModuleRecord(*module)->gTaperRatio, 15);
-  EXPECT_EQ(outcome.alerts, 0);
+  EXPECT_EQ(ModuleRecord(*module)->gTaperRatio, 100);
+  EXPECT_EQ(outcome.alerts, 1);
+}
+
+// A taper put right by OK is typed again; the bake is the one of that taper.
+TEST_F(DialogScenario, OkWithABadTaperStaysOpenAndTheRunBakesTheTaperTypedNext) {
+  const DialogOutcome outcome = Run(R"(
+type 12 150
+key ENTER
+expect alert An integer is required between 0 and 100.
+type 12 40
+key ENTER
+expect param taperratio 40
+)");
+  EXPECT_EQ(outcome.scriptError, "");
+  EXPECT_EQ(outcome.result.result, noErr);
+  EXPECT_EQ(outcome.alerts, 1);
+  Params taper40;
+  taper40.taper = 40;
+  Document expected = Picture(60, 40);
+  ASSERT_EQ(Bake(expected, taper40).result, noErr);
+  EXPECT_EQ(picture.pixels, expected.pixels);
 }
 
 TEST_F(DialogScenario, BackspaceErasesTheCharacterBeforeTheCaretAndTheFieldStoresWhatIsLeft) {
@@ -154,8 +179,13 @@ key ENTER
   EXPECT_EQ(outcome.result.result, noErr);
 }
 
-TEST_F(DialogScenario, CancelRestoresFiveParametersButNotTheResampling) {
+TEST_F(DialogScenario, CancelRestoresEveryParameterForTheNextRun) {
   picture.selection.assign(size_t(picture.width) * size_t(picture.height), 255);
+  // What a run with the record as it stands bakes, before the dialog.
+  Document before = picture;
+  ASSERT_EQ(RunFilter(*module, before, RunOptions{}).result, noErr);
+  const BakeParameters opening = *ModuleRecord(*module);
+
   const DialogOutcome outcome = Run(R"(
 click 8
 type 3 5
@@ -176,15 +206,20 @@ key ESCAPE
   EXPECT_EQ(outcome.scriptError, "");
   EXPECT_EQ(outcome.result.result, userCanceledErr);
   const BakeParameters* p = ModuleRecord(*module);
-  EXPECT_EQ(p->gPrimType, uint32_t(primtypeCylinder));
-  EXPECT_EQ(p->gSubdivide, 1);
-  EXPECT_EQ(p->gTaperRatio, 100);
-  EXPECT_EQ(p->gMakeTemplate, 0);
-  EXPECT_EQ(p->gIgnoreSelection, 0);
-  EXPECT_EQ(p->gInterpolationMode, uint32_t(interpolationBicubic));
-  EXPECT_EQ(p->gInterpolationWrap, 1);
+  EXPECT_EQ(p->gPrimType, opening.gPrimType);
+  EXPECT_EQ(p->gSubdivide, opening.gSubdivide);
+  EXPECT_EQ(p->gTaperRatio, opening.gTaperRatio);
+  EXPECT_EQ(p->gMakeTemplate, opening.gMakeTemplate);
+  EXPECT_EQ(p->gIgnoreSelection, opening.gIgnoreSelection);
+  EXPECT_EQ(p->gInterpolationMode, opening.gInterpolationMode);
+  EXPECT_EQ(p->gInterpolationWrap, opening.gInterpolationWrap);
   // Nothing was baked.
   EXPECT_EQ(picture.pixels, Picture(60, 40).pixels);
+
+  // A repeat run with the same record and no dialog bakes as before it.
+  Document again = picture;
+  ASSERT_EQ(RunFilter(*module, again, RunOptions{}).result, noErr);
+  EXPECT_EQ(again.pixels, before.pixels);
 }
 
 TEST_F(DialogScenario, EntireImageIsShownOnlyWithASelectionAndKeepsItsValue) {

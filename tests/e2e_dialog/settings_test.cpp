@@ -98,6 +98,37 @@ TEST_F(DialogSettings, CancelNeverWritesTheFile) {
   EXPECT_FALSE(fs::exists(file));
 }
 
+// What the dialog showed from the file is no part of the record once the
+// dialog is cancelled: the record keeps what it held before.
+TEST_F(DialogSettings, CancelLeavesTheRecordAsItWasBeforeTheFileWasShown) {
+  WriteFile(kSaved);
+  std::unique_ptr<LoadedModule> module = LoadModule();
+  ASSERT_NE(module, nullptr);
+  RunOptions options;
+  options.personality = HostPersonality::Gimp;
+  Document before = picture;
+  ASSERT_EQ(RunFilter(*module, before, options).result, noErr);
+  const BakeParameters opening = *ModuleRecord(*module);
+  const DialogOutcome outcome = RunWithDialog(*module, picture, R"(
+expect text 3 5
+expect param primtype sphere
+expect param interpolation bicubic
+key ESCAPE
+)",
+                                              options);
+  EXPECT_EQ(outcome.scriptError, "");
+  EXPECT_EQ(outcome.result.result, userCanceledErr);
+  const BakeParameters* p = ModuleRecord(*module);
+  EXPECT_EQ(p->gPrimType, opening.gPrimType);
+  EXPECT_EQ(p->gSubdivide, opening.gSubdivide);
+  EXPECT_EQ(p->gTaperRatio, opening.gTaperRatio);
+  EXPECT_EQ(p->gMakeTemplate, opening.gMakeTemplate);
+  EXPECT_EQ(p->gIgnoreSelection, opening.gIgnoreSelection);
+  EXPECT_EQ(p->gInterpolationMode, opening.gInterpolationMode);
+  EXPECT_EQ(p->gInterpolationWrap, opening.gInterpolationWrap);
+  EXPECT_EQ(FileBytes(), kSaved);
+}
+
 TEST_F(DialogSettings, OtherHostsNeitherReadNorWriteTheFile) {
   WriteFile(kSaved);
   const DialogOutcome outcome = Run(R"(
@@ -136,6 +167,29 @@ key ENTER
 )");
   EXPECT_EQ(outcome.scriptError, "");
   EXPECT_EQ(outcome.result.result, noErr);
+  const std::vector<uint8_t> bytes = FileBytes();
+  ASSERT_EQ(bytes.size(), 16u);
+  EXPECT_EQ(bytes[0], 24);
+  EXPECT_EQ(bytes[2], 100);
+}
+
+// Both fields out of range at OK: Subdivide is checked first and put right,
+// which moves the focus there; the taper field it leaves is checked as it
+// loses the focus, so its alert comes second. Both are put right.
+TEST_F(DialogSettings, OkWithBothFieldsOutOfRangePutsSubdivideRightFirst) {
+  // Subdivide 30 and taper ratio 150, as the file holds them.
+  WriteFile({0x1E, 0x00, 0x96, 0x00, 0x31, 0x44, 0x6F, 0x6D, 0, 0, 0, 0, 0, 0, 0, 0});
+  const DialogOutcome outcome = Run(R"(
+expect focus 12
+key ENTER
+expect alert An integer is required between 0 and 100.
+expect text 3 24
+expect text 12 100
+key ENTER
+)");
+  EXPECT_EQ(outcome.scriptError, "");
+  EXPECT_EQ(outcome.result.result, noErr);
+  EXPECT_EQ(outcome.alerts, 2);
   const std::vector<uint8_t> bytes = FileBytes();
   ASSERT_EQ(bytes.size(), 16u);
   EXPECT_EQ(bytes[0], 24);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "run_fixture.h"
@@ -16,7 +17,13 @@ using namespace e2e;
 // rows a band may read (about pi/2 per output row, and the resampling
 // neighbours).
 int32_t BudgetFor(const Document& document, int32_t rows) {
-  const int32_t inputRows = std::min(document.height, int32_t(rows * 1.5707963267948966) + 6);
+  int32_t inputRows = int32_t(rows * 1.5707963267948966) + 7;
+  // With a selection a band may also read its own rows: protected pixels
+  // keep their input, which a sphere's band reads up to 0.10527 of the
+  // height away from its source rows.
+  if (!document.selection.empty())
+    inputRows = std::max(inputRows, rows + int32_t(std::ceil(0.10527 * document.height)) + 7);
+  inputRows = std::min(document.height, inputRows);
   const int32_t pixelRow = document.width * document.planes();
   return inputRows * pixelRow + rows * (pixelRow + document.width);
 }

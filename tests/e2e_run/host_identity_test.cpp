@@ -17,17 +17,13 @@ namespace {
 
 using namespace e2e;
 
-// Pixel i of `d` with its first `colour` planes in reverse order.
-std::vector<uint8_t> ReversedPixel(const Document& d, size_t i, int16_t colour) {
-  std::vector<uint8_t> pixel(d.pixels.begin() + ptrdiff_t(i * size_t(d.planes())),
-                             d.pixels.begin() + ptrdiff_t((i + 1) * size_t(d.planes())));
-  for (int16_t p = 0; p < colour / 2; ++p) std::swap(pixel[size_t(p)], pixel[size_t(colour - 1 - p)]);
-  return pixel;
+// Pixel i of `d`.
+std::vector<uint8_t> PixelOf(const Document& d, size_t i) {
+  return std::vector<uint8_t>(d.pixels.begin() + ptrdiff_t(i * size_t(d.planes())),
+                              d.pixels.begin() + ptrdiff_t((i + 1) * size_t(d.planes())));
 }
 
-std::vector<uint8_t> PixelOf(const Document& d, size_t i) { return ReversedPixel(d, i, 0); }
-
-TEST(PremiereHost, TakesTheContinuePathAndCopiesWithReversedColourPlanes) {
+TEST(PremiereHost, TakesTheContinuePathAndKeepsEveryPlaneInPlace) {
   const Params params = PremiereCaseParams();
   for (bool transparency : {false, true}) {
     const Document source = PremiereCaseSource(transparency);
@@ -44,18 +40,12 @@ TEST(PremiereHost, TakesTheContinuePathAndCopiesWithReversedColourPlanes) {
     EXPECT_EQ(run.displayPixelsCalls, 0);
     EXPECT_GE(run.continueCalls, 1);
 
-    // Resampled pixels keep their order; copied ones have their three
-    // colour planes reversed, the transparency plane in its place.
-    size_t reversed = 0;
+    // The host's input and output share one plane order: resampled pixels
+    // keep it, and protected ones come back as they went in.
     for (size_t i = 0; i < source.selection.size(); ++i) {
-      if (source.selection[i] == 0) {
-        ASSERT_EQ(PixelOf(premiere, i), ReversedPixel(full, i, 3)) << "pixel " << i;
-        reversed += PixelOf(premiere, i) != PixelOf(full, i);
-      } else {
-        ASSERT_EQ(PixelOf(premiere, i), PixelOf(full, i)) << "pixel " << i;
-      }
+      if (source.selection[i] == 0) ASSERT_EQ(PixelOf(premiere, i), PixelOf(source, i)) << "pixel " << i;
+      ASSERT_EQ(PixelOf(premiere, i), PixelOf(full, i)) << "pixel " << i;
     }
-    EXPECT_GT(reversed, source.selection.size() / 4);
     // The same bytes on every platform (the Windows suite checks them with
     // test hosts that carry a real version resource).
     if (std::getenv("ORBISFOLD_PRINT_DIGESTS")) {

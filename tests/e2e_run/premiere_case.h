@@ -36,11 +36,11 @@ inline unsigned long long PixelsDigest(const Document& document) {
   return hash;
 }
 
-// [transparency][0: any other host, 1: a Premiere host]; printed by the
-// whole-run suite with ORBISFOLD_PRINT_DIGESTS=1.
+// [transparency][0: any other host, 1: a Premiere host], the same bytes:
+// printed by the whole-run suite with ORBISFOLD_PRINT_DIGESTS=1.
 constexpr unsigned long long kPremiereCaseDigests[2][2] = {
-    {0xd372a86cc6136648ull, 0x52b1c13d3321b874ull},
-    {0xfe12393ded029bd9ull, 0xc26f34f2c9fb64edull},
+    {0x36da8a8094507cc3ull, 0x36da8a8094507cc3ull},
+    {0x254e00c872364831ull, 0x254e00c872364831ull},
 };
 
 }  // namespace e2e

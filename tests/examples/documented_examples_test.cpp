@@ -42,7 +42,7 @@ const ComparedPart kWhole = {0, 0, 1, 1};
 // The can inside the photo (320 x 384 at +48+48 of 416 x 480).
 const ComparedPart kCanInPhoto = {48.0 / 416, 48.0 / 480, 320.0 / 416, 384.0 / 480};
 
-// Right bakes score 0.92 to 0.98 and wrong ones (a cone warp on the can,
+// Right bakes score 0.92 to 0.99 and wrong ones (a cone warp on the can,
 // a cylinder on the ball, a margin) 0.64 at most: each threshold sits
 // about 0.05 under the score its example reaches. Templates are compared
 // with the picture itself: only the backdrop differs.
@@ -357,6 +357,48 @@ TEST_F(DocumentedExamplesTest, TheThresholdsRejectTheUsualMistakes) {
     const double score = ClosenessScore(folder_ + "/" + m.output, kSource + "/samples/" + m.truth, m.resultPart,
                                         kFront, &error);
     EXPECT_LT(score, m.threshold) << m.command << " scores " << score;
+  }
+}
+
+// Bilinear and bicubic weigh each pixel at its centre, so on the samples
+// with a true texture they align with it as nearest does and come at least
+// as close: a half-pixel error would show as a shift of about half a pixel
+// and a loss of PSNR.
+TEST_F(DocumentedExamplesTest, InterpolatingModesAlignWithTheTruthAsNearestDoes) {
+  struct Sample {
+    const char* name;
+    const char* bake;  // without --resample
+    const char* truth;
+    ComparedPart resultPart;
+  };
+  const Sample samples[] = {
+      {"can", "samples/can.png", "truth/label.png", kWhole},
+      {"cup", "samples/cup.png --type cone --top-ratio 0.5", "truth/label.png", kWhole},
+      {"ball", "samples/ball.png --type sphere", "truth/world.png", kWhole},
+      {"world map", "samples/ball.png --type sphere --world-map", "truth/world.png", kFront},
+  };
+  for (const Sample& sample : samples) {
+    TruthAlignment nearest;
+    for (const char* mode : {"none", "bilinear", "bicubic"}) {
+      // A name of its own for every texture: the picture library caches
+      // what it read of a file by its name.
+      const std::string output = std::string("aligned_") + std::to_string(&sample - samples) + "_" + mode + ".png";
+      const std::string command = std::string("orbisfold bake ") + sample.bake + " -o " + output + " --resample " + mode;
+      const Shell shell = RunShell(folder_, command);
+      ASSERT_EQ(shell.exitCode, 0) << command << "\n" << shell.output;
+      std::string error;
+      const TruthAlignment a = AlignmentWithTruth(folder_ + "/" + output, kSource + "/samples/" + sample.truth,
+                                                  sample.resultPart, kFront, &error);
+      ASSERT_FALSE(std::isnan(a.psnr)) << command << ": " << error;
+      if (std::string(mode) == "none") {
+        nearest = a;
+        continue;
+      }
+      EXPECT_GE(a.psnr, nearest.psnr - 0.2)
+          << sample.name << ", " << mode << ": " << a.psnr << " dB, nearest " << nearest.psnr << " dB";
+      EXPECT_LE(std::fabs(a.shift - nearest.shift), 0.1)
+          << sample.name << ", " << mode << ": shifted " << a.shift << " px, nearest " << nearest.shift << " px";
+    }
   }
 }
 

@@ -86,9 +86,9 @@ TEST(WindowsHostIdentity, TheModuleKeepsAPremiereHostOffTheSelfDrivenPath) {
 }
 
 // The whole run under each test host gives the bytes the Linux host gives
-// for the same host: a Premiere host's copies (the pixels outside the
-// selection) with their colour planes reversed, any other host's as they
-// were; both pinned by digest in e2e_run/premiere_case.h.
+// for the same host (a Premiere host's the same as any other's: its copies,
+// the pixels outside the selection, keep every plane in place); both pinned
+// by digest in e2e_run/premiere_case.h.
 TEST(WindowsHostIdentity, APremiereHostGetsTheSameBytesAsOnLinux) {
   using namespace e2e;
   for (bool transparency : {false, true}) {

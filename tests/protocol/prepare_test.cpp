@@ -15,7 +15,7 @@ namespace {
 // rows: about pi/2 input rows per output row (a sphere at the equator) plus
 // the resampling neighbours, its output rows and one mask byte per pixel.
 int64_t WorstBandCost(int64_t band, int64_t rows, int64_t columns, int64_t planes) {
-  const int64_t inputRows = std::min<int64_t>(rows, static_cast<int64_t>(band * 1.5707963267948966) + 6);
+  const int64_t inputRows = std::min<int64_t>(rows, static_cast<int64_t>(band * 1.5707963267948966) + 7);
   return inputRows * columns * planes + band * (columns * planes + columns);
 }
 
@@ -57,25 +57,25 @@ TEST_P(PrepareTable, ChoosesBandHeightAndWritesBackItsCost) {
 }
 
 // A 10-column RGB area of 20 rows: a band of h rows costs its input rows
-// (at most floor(h x pi/2) + 6, and never more than the area's 20) at 30
-// bytes, and 40 bytes for each output row with its mask: 250 for one row,
-// 350 for two, 420 for three, 1400 for the whole area.
+// (at most floor(h x pi/2) + 7, and never more than the area's 20) at 30
+// bytes, and 40 bytes for each output row with its mask: 280 for one row,
+// 380 for two, 450 for three, 1400 for the whole area.
 INSTANTIATE_TEST_SUITE_P(
     Budgets, PrepareTable,
     ::testing::Values(
-        PrepareCase{"budget below one row: one row, cost raised", {0, 0, 20, 10}, 3, 5, 1, 250},
-        PrepareCase{"budget of exactly one row's band", {0, 0, 20, 10}, 3, 250, 1, 250},
-        PrepareCase{"just under two rows stays at one", {0, 0, 20, 10}, 3, 349, 1, 250},
-        PrepareCase{"exactly two rows", {0, 0, 20, 10}, 3, 350, 2, 350},
-        PrepareCase{"exactly three rows", {0, 0, 20, 10}, 3, 420, 3, 420},
+        PrepareCase{"budget below one row: one row, cost raised", {0, 0, 20, 10}, 3, 5, 1, 280},
+        PrepareCase{"budget of exactly one row's band", {0, 0, 20, 10}, 3, 280, 1, 280},
+        PrepareCase{"just under two rows stays at one", {0, 0, 20, 10}, 3, 379, 1, 280},
+        PrepareCase{"exactly two rows", {0, 0, 20, 10}, 3, 380, 2, 380},
+        PrepareCase{"exactly three rows", {0, 0, 20, 10}, 3, 450, 3, 450},
         PrepareCase{"just under the whole area", {0, 0, 20, 10}, 3, 1399, 19, 1360},
         PrepareCase{"above the whole area: all rows, cost lowered",
                     {0, 0, 20, 10}, 3, 1000000, 20, 1400},
         PrepareCase{"offset area counts its own rows", {30, 40, 35, 50}, 3, 1000000, 5, 350},
         PrepareCase{"empty area", {5, 0, 5, 10}, 3, 1000000, 1, 70},
         PrepareCase{"inverted area", {9, 0, 5, 10}, 3, 1000000, 1, 70},
-        PrepareCase{"zero budget", {0, 0, 20, 10}, 3, 0, 1, 250},
-        PrepareCase{"one plane", {0, 0, 20, 10}, 1, 229, 4, 200}),
+        PrepareCase{"zero budget", {0, 0, 20, 10}, 3, 0, 1, 280},
+        PrepareCase{"one plane", {0, 0, 20, 10}, 1, 229, 4, 210}),
     NameFromWhy());
 
 TEST(Prepare, GimpCountsTheWholeImageNotTheSelection) {
@@ -148,28 +148,31 @@ TEST(Prepare, HugeImageDoesNotOverflowAndSaturatesTheCost) {
   host.record.maxSpace = 2000000000;
   DoPrepare(&host.globals);
   EXPECT_EQ(host.params.gChunkRows, 5906);
-  EXPECT_EQ(host.record.maxSpace, 1999860000);
+  EXPECT_EQ(host.record.maxSpace, 1999980000);
 }
 
 // The band loops never ask for more than prepare planned for: for every
-// bake type and resampling mode, each band's input rows, output rows and
-// mask cost at most what prepare wrote back into maxSpace.
+// bake type and resampling mode, with and without a selection (whose
+// protected pixels keep their own rows' input), each band's input rows,
+// output rows and mask cost at most what prepare wrote back into maxSpace.
 TEST(Prepare, NoBandReadsMoreThanThePreparedBudget) {
   const uint32_t types[] = {primtypeCylinder, primtypeSphere, primtypeGlobe};
   const uint32_t modes[] = {interpolationNone, interpolationBilinear, interpolationBicubic};
-  for (int16_t rows : {int16_t{1}, int16_t{2}, int16_t{7}, int16_t{31}, int16_t{100}, int16_t{1001}}) {
+  for (int16_t rows : {int16_t{1}, int16_t{2}, int16_t{7}, int16_t{31}, int16_t{100}, int16_t{1001}, int16_t{4000}}) {
     for (int16_t band : {int16_t{1}, int16_t{2}, int16_t{3}, int16_t{5}, int16_t{17}, int16_t{64}, rows}) {
       if (band > rows) continue;
+      for (bool selection : {false, true})
       for (uint32_t type : types)
         for (uint32_t mode : modes) {
           BakeParameters params{};
           params.gPrimType = type;
           params.gInterpolationMode = mode;
           for (int32_t first = 0; first < rows; first += band) {
-            const BandReads reads = RowsBandReads(&params, false, rows, first, std::min<int32_t>(first + band, rows));
-            ASSERT_LE(reads.input.end - reads.input.first, MostBandInputRows(band, rows))
+            const BandReads reads =
+                RowsBandReads(&params, selection, rows, first, std::min<int32_t>(first + band, rows));
+            ASSERT_LE(reads.input.end - reads.input.first, MostBandInputRows(band, rows, selection))
                 << rows << " rows, bands of " << band << ", type " << type << ", mode " << mode
-                << ", band at " << first;
+                << ", selection " << selection << ", band at " << first;
             ASSERT_GE(reads.input.first, 0);
             ASSERT_LE(reads.input.end, rows);
           }

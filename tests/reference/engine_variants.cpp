@@ -25,13 +25,13 @@ void BaselineFilterRect(PluginGlobals* globals, uint8_t reportProgress) {
   FilterRecord* record = globals->filterRecord;
   const BakeParameters* params = Parameters(globals);
   SampleTables t;
-  const int16_t expectedPlanes = PlanesForImageMode(record->imageMode, 0);
-  if (params->gMakeTemplate || record->planes < 1 || !BuildSampleTables(globals, expectedPlanes, t)) {
+  const bool ellipse = params->gPrimType == primtypeSphere || params->gPrimType == primtypeGlobe;
+  if (params->gMakeTemplate || record->planes < 1 || !BuildSampleTables(globals, ellipse, t)) {
     PlainFilterRect(globals, reportProgress);
     return;
   }
   const RowRunners runners = fast_rows_baseline::SelectRunners(t.f.planes, ResampleModeOf(params));
-  if (params->gPrimType == primtypeSphere || params->gPrimType == primtypeGlobe)
+  if (ellipse)
     runners.ellipse(globals, reportProgress, t, params->gPrimType == primtypeSphere);
   else
     runners.cylinder(globals, reportProgress, t);

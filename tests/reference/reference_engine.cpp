@@ -73,8 +73,13 @@ struct Engine {
     return false;
   }
 
+  // Input to output keeps every plane; only the fill colour, which is not
+  // in the host's buffer order, takes the Premiere reversal.
   void Copy(uint8_t* dst, const uint8_t* src) {
-    for (int p = fr->planes - 1; p >= 0; --p) dst[p] = src[Source(p)];
+    for (int p = fr->planes - 1; p >= 0; --p) dst[p] = src[p];
+  }
+  void CopyFill(uint8_t* dst, const uint8_t* fill) {
+    for (int p = fr->planes - 1; p >= 0; --p) dst[p] = fill[Source(p)];
   }
   void Fetch(int x, int y) {
     for (int p = fr->planes - 1; p >= 0; --p) sum[p] = In(x, y)[Source(p)];
@@ -99,47 +104,45 @@ struct Engine {
     return (-(d - 1)) * (d - 2) * (d - 2);
   }
 
-  void Resample(int width, int height, uint8_t* dst, double x, double y) {
+  // Bilinear and bicubic weigh each pixel at its centre: x - 0.5, and
+  // y - 0.5 where the source row is continuous (sphere, globe).
+  void Resample(int width, int height, uint8_t* dst, double x, double y, bool continuousRows) {
     if (!(0 <= x) || !(x < width) || !(0 <= y) || !(y < height)) return;
     for (int p = 0; p < 64; ++p) sum[p] = 0.0;
+    bool wrap = bp->gInterpolationWrap != 0;
+    bool bilinear = bp->gInterpolationMode == FourCharCode("moI1");
+    bool bicubic = bp->gInterpolationMode == FourCharCode("moI2");
+    if (!bilinear && !bicubic) {
+      Fetch((int)std::floor(x), (int)std::floor(y));
+      Store(dst);
+      return;
+    }
+    x = x - 0.5;
+    if (continuousRows) y = y - 0.5;
     int ix = (int)std::floor(x);
     int iy = (int)std::floor(y);
-    bool wrap = bp->gInterpolationWrap != 0;
-    if (bp->gInterpolationMode == FourCharCode("moI1")) {
-      double fx = x - ix, rx = 1.0 - fx, fy = y - iy, ry = 1.0 - fy;
-      int ix1 = ix + 1;
-      if (ix1 >= width) {
-        if (wrap)
-          ix1 = ix1 % width;
-        else
-          ix1 = width - 1;
+    auto col = [&](int c) {
+      if (wrap) {
+        int r = c % width;
+        return r < 0 ? r + width : r;
       }
-      int iy1 = iy + 1;
-      if (iy1 >= height) iy1 = height - 1;
-      Accumulate(ix, iy, rx * ry);
-      Accumulate(ix1, iy, fx * ry);
-      Accumulate(ix, iy1, rx * fy);
-      Accumulate(ix1, iy1, fx * fy);
-    } else if (bp->gInterpolationMode == FourCharCode("moI2")) {
+      return c < 0 ? 0 : c >= width ? width - 1 : c;
+    };
+    auto row = [&](int r) { return r < 0 ? 0 : r >= height ? height - 1 : r; };
+    if (bilinear) {
+      double fx = x - ix, rx = 1.0 - fx, fy = y - iy, ry = 1.0 - fy;
+      Accumulate(col(ix), row(iy), rx * ry);
+      Accumulate(col(ix + 1), row(iy), fx * ry);
+      Accumulate(col(ix), row(iy + 1), rx * fy);
+      Accumulate(col(ix + 1), row(iy + 1), fx * fy);
+    } else {
       for (int r = iy - 1; r <= iy + 2; ++r) {
         for (int c = ix - 1; c <= ix + 2; ++c) {
           double dy = std::fabs(y - r), dx = std::fabs(x - c);
           double wx = Kernel(dx), wy = Kernel(dy);
-          int col = c, row = r;
-          if (wrap) {
-            if (c < 0) col = width - 1;
-            if (c >= width) col = c % width;
-          } else {
-            if (c < 0) col = 0;
-            if (c >= width) col = width - 1;
-          }
-          if (r < 0) row = 0;
-          if (r >= height) row = height - 1;
-          Accumulate(col, row, wx * wy);
+          Accumulate(col(c), row(r), wx * wy);
         }
       }
-    } else {
-      Fetch(ix, iy);
     }
     Store(dst);
   }
@@ -153,7 +156,7 @@ struct Engine {
         if (Protected(i, c, m))
           Copy(Out(i, c), In(c * m, i * m));
         else
-          Copy(Out(i, c), fill);
+          CopyFill(Out(i, c), fill);
       }
   }
 
@@ -191,7 +194,7 @@ struct Engine {
             Copy(Out(i, srcCol), In(srcCol * m, i * m));
             continue;
           }
-          Resample(columns() * m, rows() * m, Out(i, outCol), srcX * m, i * m);
+          Resample(columns() * m, rows() * m, Out(i, outCol), srcX * m, i * m, false);
         }
       }
     }
@@ -249,14 +252,14 @@ struct Engine {
           if (Cancelled()) return;
           if (!inRange) continue;
           if (Protected(outRow, outCol, m)) {
-            Copy(Out(outRow, outCol), In(outCol * m, srcRow * m));
+            Copy(Out(outRow, outCol), In(outCol * m, outRow * m));
             continue;
           }
           if (bp->gMakeTemplate) {
             Copy(Out(srcRow, srcCol), In(srcCol * m, srcRow * m));
             continue;
           }
-          Resample(columns() * m, rows() * m, Out(outRow, outCol), srcX * m, srcY * m);
+          Resample(columns() * m, rows() * m, Out(outRow, outCol), srcX * m, srcY * m, true);
         }
       }
     }

@@ -24,6 +24,8 @@ inline constexpr FetchNumberCase kFetchNumberCases[] = {
     {"0", 1, 24, 1, 0, "1", "An integer is required between 1 and 24."},
     {"abc", 0, 100, 2, 0, "100", "An integer is required between 0 and 100."},
     {"-7", -5, 5, 1, -7, "-5", "An integer is required between -5 and 5."},
+    // Leading zeros are no part of the number's size.
+    {"0000000001", 1, 24, 0, 1, nullptr, nullptr},
 };
 
 }  // namespace ui_test
