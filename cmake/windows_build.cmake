@@ -278,6 +278,7 @@ set(ORBISFOLD_WINDOWS_CLI_SMOKE
   Signals/SignalTest.*
   StaleTemporaryTest.*
   WindowsRefusalsTest.*
+  SelectionTest.*
 )
 # The command's dialog scripts play real dialogs: those tests take the
 # display one at a time, with the dialog suites (discovered apart, in
