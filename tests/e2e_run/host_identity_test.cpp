@@ -43,7 +43,9 @@ TEST(PremiereHost, TakesTheContinuePathAndKeepsEveryPlaneInPlace) {
     // The host's input and output share one plane order: resampled pixels
     // keep it, and protected ones come back as they went in.
     for (size_t i = 0; i < source.selection.size(); ++i) {
-      if (source.selection[i] == 0) ASSERT_EQ(PixelOf(premiere, i), PixelOf(source, i)) << "pixel " << i;
+      if (source.selection[i] == 0) {
+        ASSERT_EQ(PixelOf(premiere, i), PixelOf(source, i)) << "pixel " << i;
+      }
       ASSERT_EQ(PixelOf(premiere, i), PixelOf(full, i)) << "pixel " << i;
     }
     // The same bytes on every platform (the Windows suite checks them with
