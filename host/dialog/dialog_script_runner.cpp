@@ -4,10 +4,12 @@
 #include <utility>
 
 #include "host/run/run_callbacks.h"
+#include "host/scripting/small_text_file.h"
 
 namespace {
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+// Texts from the script or the dialog, cut short for a message.
+std::string Quoted(const std::string& text) { return "\"" + MessageExcerpt(text) + "\""; }
 
 std::string ItemText(HWND dialog, int item) {
   char buffer[1024] = {};
