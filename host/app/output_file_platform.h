@@ -15,6 +15,12 @@ bool CreateUniqueFile(const std::string& stem, const std::string& extension, std
 
 void RemoveFile(const std::string& path);
 
+// Gives `path` the permissions of the existing file `existing`, and its
+// group where the user may, so that a replaced file keeps them. Nothing
+// when `existing` is no regular file (POSIX; nothing on Windows, where a
+// new file takes its folder's permissions).
+void TakeModeOf(const std::string& existing, const std::string& path);
+
 enum class MoveResult { Moved, Exists, Failed };
 // Gives `from` the name `to`: replacing an existing file atomically when
 // `replace`, else leaving an existing one alone (Exists). `from` is gone

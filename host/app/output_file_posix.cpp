@@ -44,6 +44,18 @@ bool CreateUniqueFile(const std::string& stem, const std::string& extension, std
 
 void RemoveFile(const std::string& path) { unlink(path.c_str()); }
 
+void TakeModeOf(const std::string& existing, const std::string& path) {
+  struct stat status;
+  if (stat(existing.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
+  // The group first: changing it may clear the set-group bit, which the
+  // mode then puts back. A group the user is not in is refused; the file
+  // then keeps the user's own, as any new file would.
+  if (chown(path.c_str(), uid_t(-1), status.st_gid) != 0) {
+    // not allowed: the user's group stays
+  }
+  chmod(path.c_str(), status.st_mode & 07777);
+}
+
 MoveResult MoveIntoPlace(const std::string& from, const std::string& to, bool replace, std::string* why) {
   if (replace) {
     if (rename(from.c_str(), to.c_str()) != 0) {

@@ -47,6 +47,8 @@ bool CreateUniqueFile(const std::string& stem, const std::string& extension, std
 
 void RemoveFile(const std::string& path) { DeleteFileA(path.c_str()); }
 
+void TakeModeOf(const std::string&, const std::string&) {}
+
 MoveResult MoveIntoPlace(const std::string& from, const std::string& to, bool replace, std::string* why) {
   const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
   if (MoveFileExA(from.c_str(), to.c_str(), flags)) return MoveResult::Moved;
