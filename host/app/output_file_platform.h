@@ -30,3 +30,7 @@ MoveResult MoveIntoPlace(const std::string& from, const std::string& to, bool re
 // Temporary files in `folder` whose owner is gone and that are older than
 // kStaleTemporarySeconds, by name.
 void RemoveStaleFilesIn(const std::string& folder, const std::string& prefix, long ageSeconds);
+
+// The same for folders of ours (the private folders of standard input and
+// output): each is removed with the files in it.
+void RemoveStaleFoldersIn(const std::string& folder, const std::string& prefix, long ageSeconds);
