@@ -1,4 +1,5 @@
 #include "host/app/hostinfo_command.h"
+#include "host/app/echoed_text.h"
 
 #include <cstdio>
 #include <memory>
@@ -66,7 +67,7 @@ void RunHostInfo(const HostInfoOptions& options) {
   ProgramIdentification id;
   std::string error;
   if (IdentifyProgramFile(options.file, &id, &error) != IdentificationResult::Read) {
-    std::fprintf(stderr, "orbisfold: error: %s\n", error.c_str());
+    std::fprintf(stderr, "orbisfold: error: %s\n", Printable(error).c_str());
     throw CLI::RuntimeError(1);
   }
   const std::string report = options.json ? Json(id) : Text(id);

@@ -13,6 +13,7 @@
 #include <CLI/CLI.hpp>
 
 #include "host/app/bake_command.h"
+#include "host/app/echoed_text.h"
 #include "host/app/command_words.h"
 #include "host/app/hostinfo_command.h"
 #include "host/app/info_command.h"
@@ -49,7 +50,7 @@ int Main(int argc, char** argv) {
   if (!words.empty()) {
     const std::string unknown = UnknownCommandMessage(words[0], commands);
     if (!unknown.empty()) {
-      std::fprintf(stderr, "orbisfold: error: %s\n", unknown.c_str());
+      std::fprintf(stderr, "orbisfold: error: %s\n", Printable(unknown).c_str());
       return kExitUsage;
     }
   }
@@ -94,7 +95,7 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "orbisfold: error: not enough memory for this picture\n");
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "orbisfold: error: %s\n", e.what());
+    std::fprintf(stderr, "orbisfold: error: %s\n", Printable(e.what()).c_str());
   }
   return kExitRunFailed;
 }

@@ -85,6 +85,8 @@ TEST_F(DialogScriptCli, BadScriptsAreRefusedWithTheirLineBeforeTheModuleIsLoaded
       {"type twelve 5\n", "script.txt:1: \"twelve\" is not an item number"},
       {"expect param taper 5\n", "script.txt:1: unknown parameter \"taper\""},
       {"expect alert\n", "script.txt:1: the expected alert text is missing"},
+      // Control bytes are echoed escaped: this one would retitle the terminal.
+      {"retitle\033]0;title\007 3\n", "script.txt:1: unknown command \"retitle\\x1b]0;title\\x07\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -94,6 +96,7 @@ TEST_F(DialogScriptCli, BadScriptsAreRefusedWithTheirLineBeforeTheModuleIsLoaded
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("no-such-module"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find_first_of("\033\007"), std::string::npos) << run.err;
   }
   const CliResult missing = Run({"bake", "in.png", "-o", "out.png", "--dialog-script", "none.txt"});
   EXPECT_EQ(missing.exitCode, 2);
@@ -209,6 +212,9 @@ TEST_F(DialogScriptCli, ALineThatDoesNotHoldFailsTheRunAndWritesNothing) {
        "script.txt:2: this host cannot look into the module's parameters while its dialog is open"},
       {"click 9\n", "ended with the dialog still open"},
       {"key ENTER\nclick 8\n", "script.txt:2: the dialog has already closed"},
+      // -1 numbers the items nobody addresses (group boxes): no item of its own.
+      {"click -1\nkey ENTER\n", "script.txt:1: the dialog has no item -1"},
+      {"type -1 5\nkey ENTER\n", "script.txt:1: the dialog has no item -1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
