@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/app/echoed_text.h"
 #include "host/app/image_io.h"
 #include "host/app/output_file.h"
 #include "host/run/run_callbacks.h"
@@ -162,6 +163,11 @@ bool DialogRun::Finish(const RunResult& result, std::string* error) {
   if (result.recorded && !runner_->CheckAfterRun(RecordedReader(*result.recorded))) {
     *error = "dialog script " + runner_->error();
     return false;
+  }
+  if (!runner_->unwrittenFile().empty()) {
+    // The picture is not lost for it: said once, and the run succeeds.
+    std::fprintf(stderr, "orbisfold: warning: the filter could not save its settings in %s; the next dialog "
+                 "opens without them\n", Printable(runner_->unwrittenFile()).c_str());
   }
   if (!runner_->dialogShown()) {
     *error = "the filter did not open its dialog, so the dialog script " + options_.script +

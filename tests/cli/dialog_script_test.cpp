@@ -2,6 +2,9 @@
 // with the preview and the dialog saved as pictures; a bad script refused
 // before anything runs; no script, no dialog.
 #include <filesystem>
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -39,6 +42,44 @@ TEST_F(DialogScriptCli, UnderTheGimpHostTheSettingsGoToTheProfileFolder) {
   ORBISFOLD_SKIP_WITHOUT_DIALOG_DRIVER(run);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_TRUE(FileExists(Path("profile/Application Data/@Vantro!/Orbisfold/Params.sav"))) << run.err;
+}
+
+// Settings that cannot be saved (a folder or a FIFO where the file should
+// be) are said once; the run succeeds, and the FIFO neither hangs the run
+// nor changes.
+TEST_F(DialogScriptCli, SettingsThatCannotBeSavedAreSaidOnceAndTheRunSucceeds) {
+  const std::string folder = Path("profile/Application Data/@Vantro!/Orbisfold");
+  MakeFolder(folder);
+  struct Case {
+    const char* why;
+    bool fifo;
+  };
+  std::vector<Case> cases = {{"a folder in the file's place", false}};
+  if (!LinuxOnlyRow("a FIFO as the settings file", "Windows has no FIFO in its folders")) {
+    cases.push_back({"a FIFO as the settings file", true});
+  }
+  Script("key ENTER\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::filesystem::remove_all(folder + "/Params.sav");
+#if !defined(_WIN32)
+    if (c.fifo) ASSERT_EQ(mkfifo((folder + "/Params.sav").c_str(), 0600), 0);
+#endif
+    if (!c.fifo) MakeFolder(folder + "/Params.sav");
+    const CliResult run = Run({"bake", "in.png", "-o", "out.png", "--force", "--host", "gimp", "--profile",
+                               "profile", "--dialog-script", "script.txt"});
+    ORBISFOLD_SKIP_WITHOUT_DIALOG_DRIVER(run);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string warning = "could not save its settings in";
+    const size_t first = run.err.find(warning);
+    EXPECT_NE(first, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(warning, first + 1), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Params.sav"), std::string::npos) << run.err;
+    EXPECT_TRUE(c.fifo ? std::filesystem::is_fifo(folder + "/Params.sav")
+                       : std::filesystem::is_directory(folder + "/Params.sav"));
+    EXPECT_EQ(FolderEntries(folder).size(), 1u);
+    EXPECT_TRUE(FileExists(Path("out.png")));
+  }
 }
 
 TEST_F(DialogScriptCli, TheScriptSetsTheParametersAndThePicturesAreSaved) {
