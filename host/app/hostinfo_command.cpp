@@ -36,7 +36,8 @@ std::string Text(const ProgramIdentification& id) {
   std::string families;
   for (uint32_t family : id.families) families += (families.empty() ? "" : " ") + DisplayFourCharCode(family);
   std::string out;
-  out += "InternalName: " + (id.internalName ? "\"" + *id.internalName + "\"" : std::string("none")) + "\n";
+  // The name comes from the file: shown with its control bytes escaped.
+  out += "InternalName: " + (id.internalName ? "\"" + Printable(*id.internalName) + "\"" : std::string("none")) + "\n";
   out += "translation:  " + (id.translation ? Hex8(*id.translation) : std::string("none")) + "\n";
   out += "dwFileOS:     " + (id.fileOS ? "0x" + Hex8(*id.fileOS) : std::string("none")) + "\n";
   out += "OS kind:      " + std::to_string(id.osKind) + " (" + OsKindName(id.osKind) + ")\n";

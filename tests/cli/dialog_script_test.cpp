@@ -4,6 +4,7 @@
 #include <filesystem>
 #if !defined(_WIN32)
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 #include <string>
 #include <vector>
@@ -45,39 +46,48 @@ TEST_F(DialogScriptCli, UnderTheGimpHostTheSettingsGoToTheProfileFolder) {
 }
 
 // Settings that cannot be saved (a folder or a FIFO where the file should
-// be) are said once; the run succeeds, and the FIFO neither hangs the run
-// nor changes.
+// be, a folder the user may not write) are said once; the run succeeds,
+// and the FIFO neither hangs the run nor changes.
 TEST_F(DialogScriptCli, SettingsThatCannotBeSavedAreSaidOnceAndTheRunSucceeds) {
   const std::string folder = Path("profile/Application Data/@Vantro!/Orbisfold");
   MakeFolder(folder);
+  enum class Obstacle { Folder, Fifo, ReadOnlyFolder };
   struct Case {
     const char* why;
-    bool fifo;
+    Obstacle obstacle;
   };
-  std::vector<Case> cases = {{"a folder in the file's place", false}};
+  std::vector<Case> cases = {{"a folder in the file's place", Obstacle::Folder}};
   if (!LinuxOnlyRow("a FIFO as the settings file", "Windows has no FIFO in its folders")) {
-    cases.push_back({"a FIFO as the settings file", true});
+    cases.push_back({"a FIFO as the settings file", Obstacle::Fifo});
+#if !defined(_WIN32)
+    if (geteuid() != 0) cases.push_back({"a read-only settings folder", Obstacle::ReadOnlyFolder});
+#endif
   }
   Script("key ENTER\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     std::filesystem::remove_all(folder + "/Params.sav");
+    const std::string settings = folder + "/Params.sav";
 #if !defined(_WIN32)
-    if (c.fifo) ASSERT_EQ(mkfifo((folder + "/Params.sav").c_str(), 0600), 0);
+    if (c.obstacle == Obstacle::Fifo) ASSERT_EQ(mkfifo(settings.c_str(), 0600), 0);
+    if (c.obstacle == Obstacle::ReadOnlyFolder) ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
 #endif
-    if (!c.fifo) MakeFolder(folder + "/Params.sav");
+    if (c.obstacle == Obstacle::Folder) MakeFolder(settings);
     const CliResult run = Run({"bake", "in.png", "-o", "out.png", "--force", "--host", "gimp", "--profile",
                                "profile", "--dialog-script", "script.txt"});
+#if !defined(_WIN32)
+    chmod(folder.c_str(), 0755);
+#endif
     ORBISFOLD_SKIP_WITHOUT_DIALOG_DRIVER(run);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string warning = "could not save its settings in";
     const size_t first = run.err.find(warning);
     EXPECT_NE(first, std::string::npos) << run.err;
     EXPECT_EQ(run.err.find(warning, first + 1), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("Params.sav"), std::string::npos) << run.err;
-    EXPECT_TRUE(c.fifo ? std::filesystem::is_fifo(folder + "/Params.sav")
-                       : std::filesystem::is_directory(folder + "/Params.sav"));
-    EXPECT_EQ(FolderEntries(folder).size(), 1u);
+    EXPECT_NE(run.err.find("Orbisfold"), std::string::npos) << run.err;
+    if (c.obstacle == Obstacle::Fifo) EXPECT_TRUE(std::filesystem::is_fifo(settings));
+    if (c.obstacle == Obstacle::Folder) EXPECT_TRUE(std::filesystem::is_directory(settings));
+    EXPECT_EQ(FolderEntries(folder).size(), c.obstacle == Obstacle::ReadOnlyFolder ? 0u : 1u);
     EXPECT_TRUE(FileExists(Path("out.png")));
   }
 }
