@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 
 #include "platform/file_system_path.h"
@@ -66,10 +67,16 @@ BOOL FailWith(DWORD error) {
   return FALSE;
 }
 
-void NoteFailedWrite(const std::string& path, DWORD error) {
+// Never throws: the module calls in here (without memory for the path,
+// the error alone is kept).
+void NoteFailedWrite(const std::string& path, DWORD error) noexcept {
   std::lock_guard<std::mutex> lock(SettingsMutex());
-  FailedWritePath() = path;
   gFailedWriteError = error;
+  try {
+    FailedWritePath() = path;
+  } catch (...) {
+    FailedWritePath().clear();
+  }
 }
 
 bool EqualIgnoringCase(const char* a, size_t aLength, const char* b, size_t bLength) {
@@ -238,7 +245,18 @@ STANDIN_API HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTR
     if (writes) NoteFailedWrite(fsPath, gLastError);
     return INVALID_HANDLE_VALUE;
   }
-  return new StandinFile{descriptor, writes, fsPath};
+  StandinFile* file = new (std::nothrow) StandinFile{descriptor, writes, {}};
+  try {
+    if (file) file->path = fsPath;
+  } catch (...) {
+    // the path only names the file in the note of a failed write
+  }
+  if (!file) {
+    close(descriptor);
+    gLastError = ERROR_NOT_ENOUGH_MEMORY;
+    return INVALID_HANDLE_VALUE;
+  }
+  return file;
 }
 
 STANDIN_API BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD count, LPDWORD done,

@@ -13,8 +13,8 @@
 #include <CLI/CLI.hpp>
 
 #include "host/app/bake_command.h"
-#include "host/app/echoed_text.h"
 #include "host/app/command_words.h"
+#include "host/app/echoed_text.h"
 #include "host/app/hostinfo_command.h"
 #include "host/app/info_command.h"
 #include "host/app/view_command.h"
