@@ -307,7 +307,7 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
                                                                  : plugInDialogDontDisplay;
   run.faults.cancelAtAbortPoll = options.cancelAfterPolls;
   run.cancelRequested = [] { return CancelRequested(); };
-  ProgressBar bar("baking " + FileNameOf(input), !options.quiet && !options.noProgress);
+  ProgressBar bar(Printable("baking " + FileNameOf(input)), !options.quiet && !options.noProgress);
   run.progress = [&bar](int32_t done, int32_t total) { bar.Update(done, total); };
   timings.setup += clock.Lap();
 

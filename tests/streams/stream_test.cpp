@@ -155,6 +155,17 @@ TEST_F(Streams, AReaderThatClosesEarlyFailsTheRunAndLeavesNoCopy) {
   EXPECT_NE(run.out.find("-live"), std::string::npos) << run.out;
 }
 
+// On a terminal the progress bar and the messages show a file name's
+// control bytes escaped: this name would retitle the terminal.
+TEST_F(Streams, ControlBytesOfANameReachTheTerminalEscaped) {
+  ASSERT_EQ(Shell("cp \"$SAMPLE\" \"$(printf 'in\\033]0;x\\007.png')\"").exitCode, 0);
+  const Outcome run = Shell("script -qec \"$ORBISFOLD bake in*.png -o out.png; "
+                            "$ORBISFOLD bake in*.png -o out.png\" /dev/null");
+  EXPECT_NE(run.out.find("baking in\\x1b]0;x\\x07.png"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("'out.png' exists"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("\033]0;"), std::string::npos) << run.out;
+}
+
 TEST_F(Streams, ImpossibleCombinationsAreRefused) {
   const std::vector<std::pair<const char*, const char*>> cases = {
       {"several outputs to standard output", "$ORBISFOLD bake \"$SAMPLE\" \"$SAMPLE\" -o -"},
