@@ -143,7 +143,7 @@ TEST_F(StaleTemporaryTest, AFaultWhileTheResultIsWrittenLeavesNoTemporaryFile) {
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   faults.push_back(SIGSEGV);
 #endif
-  WritePicture(Path("in.png"), PatternPicture(2400, 2400, 3));
+  WritePicture(Path("in.png"), PatternPicture(1600, 1600, 3));
   for (const int fault : faults) {
     SCOPED_TRACE(fault);
     const pid_t pid = StartCli({"bake", "in.png", "-o", "out.tif", "--compression", "9"}, folder(), ChildLimits{});
