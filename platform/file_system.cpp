@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 
 #include "platform/file_system_path.h"
@@ -37,6 +39,13 @@ std::string& DeclaredProfileFolder() {
 // fails; negative: none planned.
 long long gWriteBudget = -1;
 
+// The last write that failed: the file's path and the error.
+std::string& FailedWritePath() {
+  static auto* path = new std::string();
+  return *path;
+}
+DWORD gFailedWriteError = 0;
+
 DWORD ErrorFromErrno(int error) {
   switch (error) {
     case ENOENT: return ERROR_FILE_NOT_FOUND;
@@ -44,6 +53,7 @@ DWORD ErrorFromErrno(int error) {
     case EACCES:
     case EPERM:
     case EROFS: return ERROR_ACCESS_DENIED;
+    case EISDIR: return ERROR_ACCESS_DENIED;
     case EEXIST: return ERROR_ALREADY_EXISTS;
     case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
     case ENOSPC:
@@ -55,6 +65,18 @@ DWORD ErrorFromErrno(int error) {
 BOOL FailWith(DWORD error) {
   gLastError = error;
   return FALSE;
+}
+
+// Never throws: the module calls in here (without memory for the path,
+// the error alone is kept).
+void NoteFailedWrite(const std::string& path, DWORD error) noexcept {
+  std::lock_guard<std::mutex> lock(SettingsMutex());
+  gFailedWriteError = error;
+  try {
+    FailedWritePath() = path;
+  } catch (...) {
+    FailedWritePath().clear();
+  }
 }
 
 bool EqualIgnoringCase(const char* a, size_t aLength, const char* b, size_t bLength) {
@@ -102,6 +124,7 @@ bool LookUpVariable(const std::string& name, std::string* value) {
 struct StandinFile {
   int descriptor;
   bool writable;
+  std::string path;  // for the note of a failed write
 };
 
 StandinFile* FileOf(HANDLE handle) {
@@ -123,6 +146,19 @@ STANDIN_API void StandinSetUserProfileFolder(LPCSTR folder) {
 STANDIN_API void StandinFailFileWritesAfter(long long bytes) {
   std::lock_guard<std::mutex> lock(SettingsMutex());
   gWriteBudget = bytes;
+}
+
+STANDIN_API DWORD StandinTakeFailedWrite(LPSTR path, DWORD size) {
+  std::lock_guard<std::mutex> lock(SettingsMutex());
+  const DWORD error = gFailedWriteError;
+  if (path && size > 0) {
+    const size_t length = std::min<size_t>(FailedWritePath().size(), size - 1);
+    std::memcpy(path, FailedWritePath().data(), length);
+    path[length] = 0;
+  }
+  FailedWritePath().clear();
+  gFailedWriteError = 0;
+  return error;
 }
 
 STANDIN_API DWORD ExpandEnvironmentStringsA(LPCSTR source, LPSTR destination, DWORD size) {
@@ -191,18 +227,36 @@ STANDIN_API HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTR
       return INVALID_HANDLE_VALUE;
   }
   const std::string fsPath = FileSystemPath(path);
-  const int descriptor = open(fsPath.c_str(), flags, 0666);
+  // Only regular files are files here: a FIFO would block the open (and
+  // every read) and a device never ends. Opened without blocking, looked
+  // at, then switched back to blocking reads and writes. CREATE_NEW never
+  // follows a link: O_EXCL fails on any existing name.
+  const int descriptor = open(fsPath.c_str(), flags | O_NONBLOCK, 0666);
   if (descriptor < 0) {
     gLastError = ErrorFromErrno(errno);
+    if (writes) NoteFailedWrite(fsPath, gLastError);
     return INVALID_HANDLE_VALUE;
   }
   struct stat status;
-  if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
+      fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
     close(descriptor);
     gLastError = ERROR_ACCESS_DENIED;
+    if (writes) NoteFailedWrite(fsPath, gLastError);
     return INVALID_HANDLE_VALUE;
   }
-  return new StandinFile{descriptor, writes};
+  StandinFile* file = new (std::nothrow) StandinFile{descriptor, writes, {}};
+  try {
+    if (file) file->path = fsPath;
+  } catch (...) {
+    // the path only names the file in the note of a failed write
+  }
+  if (!file) {
+    close(descriptor);
+    gLastError = ERROR_NOT_ENOUGH_MEMORY;
+    return INVALID_HANDLE_VALUE;
+  }
+  return file;
 }
 
 STANDIN_API BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD count, LPDWORD done,
@@ -248,19 +302,28 @@ STANDIN_API BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD count, LPDWORD d
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       if (done) *done = total;
-      return FailWith(put < 0 ? ErrorFromErrno(errno) : ERROR_WRITE_FAULT);
+      const DWORD error = put < 0 ? ErrorFromErrno(errno) : ERROR_WRITE_FAULT;
+      NoteFailedWrite(file->path, error);
+      return FailWith(error);
     }
     total += static_cast<DWORD>(put);
   }
   if (done) *done = total;
-  if (injected) return FailWith(ERROR_WRITE_FAULT);
+  if (injected) {
+    NoteFailedWrite(file->path, ERROR_WRITE_FAULT);
+    return FailWith(ERROR_WRITE_FAULT);
+  }
   return TRUE;
 }
 
 STANDIN_API BOOL FlushFileBuffers(HANDLE handle) {
   StandinFile* file = FileOf(handle);
   if (!file) return FailWith(ERROR_INVALID_HANDLE);
-  if (fsync(file->descriptor) != 0) return FailWith(ErrorFromErrno(errno));
+  if (fsync(file->descriptor) != 0) {
+    const DWORD error = ErrorFromErrno(errno);
+    if (file->writable) NoteFailedWrite(file->path, error);
+    return FailWith(error);
+  }
   return TRUE;
 }
 
@@ -281,7 +344,19 @@ STANDIN_API BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags) {
     struct stat status;
     if (stat(to.c_str(), &status) == 0) return FailWith(ERROR_ALREADY_EXISTS);
   }
-  if (rename(from.c_str(), to.c_str()) != 0) return FailWith(ErrorFromErrno(errno));
+  // Only a file (or a link, which is replaced itself) gives way: a folder,
+  // FIFO or device in its place stays as it is, as Windows keeps a folder.
+  struct stat existingTarget;
+  if (lstat(to.c_str(), &existingTarget) == 0 && !S_ISREG(existingTarget.st_mode) &&
+      !S_ISLNK(existingTarget.st_mode)) {
+    NoteFailedWrite(to, ERROR_ACCESS_DENIED);
+    return FailWith(ERROR_ACCESS_DENIED);
+  }
+  if (rename(from.c_str(), to.c_str()) != 0) {
+    const DWORD error = ErrorFromErrno(errno);
+    NoteFailedWrite(to, error);
+    return FailWith(error);
+  }
   if (flags & MOVEFILE_WRITE_THROUGH) {
     // The new name lasts once the folder's entry is on disk.
     const size_t slash = to.find_last_of('/');

@@ -99,14 +99,20 @@ STANDIN_API void StandinRegisterModule(HINSTANCE instance, LPCSTR path,
                                        const StandinModuleResources* resources) {
   if (!instance) return;
   std::lock_guard<std::mutex> lock(RegistryMutex());
-  RegisteredModule* existing = FindModule(instance);
-  if (!existing) {
-    Registry().push_back(RegisteredModule{instance, {}, nullptr, {}});
-    existing = &Registry().back();
+  // Called while a library loads: out of memory leaves it unregistered
+  // rather than throwing into the system loader.
+  try {
+    RegisteredModule* existing = FindModule(instance);
+    if (!existing) {
+      Registry().push_back(RegisteredModule{instance, {}, nullptr, {}});
+      existing = &Registry().back();
+    }
+    existing->path = path ? path : "";
+    existing->resources = resources;
+    existing->entries.clear();
+  } catch (...) {
+    Registry().remove_if([instance](const RegisteredModule& m) { return m.instance == instance; });
   }
-  existing->path = path ? path : "";
-  existing->resources = resources;
-  existing->entries.clear();
 }
 
 STANDIN_API void StandinUnregisterModule(HINSTANCE instance) {

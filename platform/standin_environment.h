@@ -20,3 +20,10 @@ STANDIN_API void StandinDeclareProgramVersionBlock(const void* block, DWORD size
 // after writing what remained of the allowance (as a full disk would). A
 // negative value ends the injection.
 STANDIN_API void StandinFailFileWritesAfter(long long bytes);
+
+// The last file a module could not write (its creation, a write, its flush
+// or its move into place failed), for a host to tell the user what the
+// module itself tells nobody: copies its path (at most size - 1 characters
+// and a zero) and returns the error, then forgets it. 0 when no write
+// failed since the last call.
+STANDIN_API DWORD StandinTakeFailedWrite(LPSTR path, DWORD size);

@@ -1,4 +1,5 @@
 #include "host/app/bake_command.h"
+#include "host/app/echoed_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -63,8 +64,8 @@ std::vector<std::string> KeysOf(const std::map<std::string, uint32_t>& names) {
   return keys;
 }
 
-void PrintError(const std::string& message) { std::fprintf(stderr, "orbisfold: error: %s\n", message.c_str()); }
-void PrintWarning(const std::string& message) { std::fprintf(stderr, "orbisfold: warning: %s\n", message.c_str()); }
+void PrintError(const std::string& message) { std::fprintf(stderr, "orbisfold: error: %s\n", Printable(message).c_str()); }
+void PrintWarning(const std::string& message) { std::fprintf(stderr, "orbisfold: warning: %s\n", Printable(message).c_str()); }
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
@@ -260,7 +261,7 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
     return usageFault ? kExitUsage : kExitRunFailed;
   }
   if (!options.quiet)
-    for (const std::string& note : notes) std::fprintf(stderr, "orbisfold: %s\n", note.c_str());
+    for (const std::string& note : notes) std::fprintf(stderr, "orbisfold: %s\n", Printable(note).c_str());
   timings.decode += clock.Lap();
 
   SetDefaultBackground(&document);
@@ -306,7 +307,7 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
                                                                  : plugInDialogDontDisplay;
   run.faults.cancelAtAbortPoll = options.cancelAfterPolls;
   run.cancelRequested = [] { return CancelRequested(); };
-  ProgressBar bar("baking " + FileNameOf(input), !options.quiet && !options.noProgress);
+  ProgressBar bar(Printable("baking " + FileNameOf(input)), !options.quiet && !options.noProgress);
   run.progress = [&bar](int32_t done, int32_t total) { bar.Update(done, total); };
   timings.setup += clock.Lap();
 
@@ -348,7 +349,7 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
     Terminology terminology;
     std::string unnamed;
     const bool named = ReadModuleInfo(modulePath, &properties, &terminology, &unnamed);
-    std::fprintf(stderr, "orbisfold: %s ran with: %s\n", Quoted(input).c_str(),
+    std::fprintf(stderr, "orbisfold: %s ran with: %s\n", Printable(Quoted(input)).c_str(),
                  result.recorded ? DescribeRunParameters(*result.recorded, named ? &terminology : nullptr).c_str()
                                  : "no parameters handed back");
     std::fprintf(stderr, "orbisfold: band plan: %s\n", DescribeBandPlan(result, run.maxSpace.value_or(result.preparedMaxSpace)).c_str());
@@ -508,13 +509,13 @@ int BakeMany(const BakeOptions& options) {
           const std::string& input = options.inputs[index];
           if (code == 0) {
             if (!options.quiet)
-              std::fprintf(stderr, "orbisfold: [%zu/%zu] baked %s\n", index + 1, runs.size(), Quoted(input).c_str());
+              std::fprintf(stderr, "orbisfold: [%zu/%zu] baked %s\n", index + 1, runs.size(), Printable(Quoted(input)).c_str());
           } else if (code < 0) {
             std::fprintf(stderr, "orbisfold: [%zu/%zu] skipped %s (cancelled)\n", index + 1, runs.size(),
-                         Quoted(input).c_str());
+                         Printable(Quoted(input)).c_str());
           } else {
             std::fprintf(stderr, "orbisfold: [%zu/%zu] failed %s (exit code %d)\n", index + 1, runs.size(),
-                         Quoted(input).c_str(), code);
+                         Printable(Quoted(input)).c_str(), code);
           }
         }
       });
@@ -677,7 +678,7 @@ CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
                                                                        : std::string("must be at least 1 byte");
           },
           "BYTES"));
-  bake->add_flag("--force", o->force, "Replace an existing output file");
+  bake->add_flag("--force", o->force, "Replace an existing output file (also the preview and the dialog's pictures)");
   bake->add_option("--compression", o->compression,
                    "PNG/TIFF compression level 0 to 9 for smaller files (slower) [fast]")
       ->check(CLI::Range(0, 9));

@@ -11,6 +11,10 @@
 
 #include <string>
 
+// A fault that ends the process (SIGABRT, as from std::terminate; on POSIX
+// also SIGSEGV, SIGBUS, SIGFPE and SIGILL) removes the temporary output
+// file first and then ends the process as the signal would.
+//
 // Installs the handlers. Safe to call more than once.
 void InstallCancelHandler();
 // True once one of the signals arrived.

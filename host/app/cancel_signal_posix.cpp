@@ -29,9 +29,39 @@ extern "C" void OnSignal(int signal) {
   }
 }
 
+// A fault ends the process (an abort from std::terminate, a bad memory
+// access inside a library): the temporary output goes first, so that only
+// SIGKILL, which nothing can catch, leaves one behind for a later run to
+// remove. Sanitizer builds leave the faults to the sanitizer's report.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kFatalSignals[] = {SIGABRT};
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr int kFatalSignals[] = {SIGABRT};
+#else
+constexpr int kFatalSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+#endif
+#else
+constexpr int kFatalSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+#endif
+
+extern "C" void OnFatalSignal(int signal) {
+  if (gPendingSet) unlink(gPendingPath);
+  // The handler was reset to the default as it ran: raised again, the
+  // signal ends the process as it would have.
+  raise(signal);
+}
+
 }  // namespace
 
 void InstallCancelHandler() {
+  struct sigaction fatal;
+  std::memset(&fatal, 0, sizeof fatal);
+  fatal.sa_handler = OnFatalSignal;
+  fatal.sa_flags = SA_RESETHAND | SA_NODEFER;
+  sigemptyset(&fatal.sa_mask);
+  for (int signal : kFatalSignals) sigaction(signal, &fatal, nullptr);
+
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = OnSignal;

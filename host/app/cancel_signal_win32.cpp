@@ -60,11 +60,19 @@ BOOL WINAPI OnControlEvent(DWORD event) {
   return TRUE;
 }
 
+// std::terminate and abort end the process through SIGABRT: the temporary
+// output goes first (unless the abort came while it was being set).
+extern "C" void OnAbort(int) {
+  std::unique_lock<std::mutex> lock(gPendingMutex, std::try_to_lock);
+  if (lock.owns_lock() && !gPendingPath.empty()) DeleteFileA(gPendingPath.c_str());
+}
+
 }  // namespace
 
 void InstallCancelHandler() {
   static std::once_flag installed;
   std::call_once(installed, [] {
+    std::signal(SIGABRT, OnAbort);
     // A program started with Ctrl-C ignored (a new process group) takes it again.
     SetConsoleCtrlHandler(nullptr, FALSE);
     SetConsoleCtrlHandler(OnControlEvent, TRUE);

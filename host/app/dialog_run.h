@@ -33,5 +33,6 @@ class DialogRun {
 
  private:
   DialogRunOptions options_;
+  std::unique_ptr<DialogDriver> snapshots_;  // saves the dialog's pictures safely
   std::unique_ptr<DialogScriptRunner> runner_;
 };

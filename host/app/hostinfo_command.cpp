@@ -1,4 +1,5 @@
 #include "host/app/hostinfo_command.h"
+#include "host/app/echoed_text.h"
 
 #include <cstdio>
 #include <memory>
@@ -35,7 +36,8 @@ std::string Text(const ProgramIdentification& id) {
   std::string families;
   for (uint32_t family : id.families) families += (families.empty() ? "" : " ") + DisplayFourCharCode(family);
   std::string out;
-  out += "InternalName: " + (id.internalName ? "\"" + *id.internalName + "\"" : std::string("none")) + "\n";
+  // The name comes from the file: shown with its control bytes escaped.
+  out += "InternalName: " + (id.internalName ? "\"" + Printable(*id.internalName) + "\"" : std::string("none")) + "\n";
   out += "translation:  " + (id.translation ? Hex8(*id.translation) : std::string("none")) + "\n";
   out += "dwFileOS:     " + (id.fileOS ? "0x" + Hex8(*id.fileOS) : std::string("none")) + "\n";
   out += "OS kind:      " + std::to_string(id.osKind) + " (" + OsKindName(id.osKind) + ")\n";
@@ -66,7 +68,7 @@ void RunHostInfo(const HostInfoOptions& options) {
   ProgramIdentification id;
   std::string error;
   if (IdentifyProgramFile(options.file, &id, &error) != IdentificationResult::Read) {
-    std::fprintf(stderr, "orbisfold: error: %s\n", error.c_str());
+    std::fprintf(stderr, "orbisfold: error: %s\n", Printable(error).c_str());
     throw CLI::RuntimeError(1);
   }
   const std::string report = options.json ? Json(id) : Text(id);

@@ -1,4 +1,5 @@
 #include "host/app/info_command.h"
+#include "host/app/echoed_text.h"
 
 #include <cstdio>
 #include <memory>
@@ -19,7 +20,7 @@ void RunInfo(const InfoOptions& options) {
   Terminology terminology;
   std::string error;
   if (!ReadModuleInfo(options.module, &properties, &terminology, &error)) {
-    std::fprintf(stderr, "orbisfold: error: %s\n", error.c_str());
+    std::fprintf(stderr, "orbisfold: error: %s\n", Printable(error).c_str());
     throw CLI::RuntimeError(1);
   }
   const std::string report = options.json

@@ -1,6 +1,9 @@
 // The orbisfold command: bakes pictures into textures through the filter
 // module, and tells what a module declares about itself.
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 
 #include "host/app/bake_command.h"
 #include "host/app/command_words.h"
+#include "host/app/echoed_text.h"
 #include "host/app/hostinfo_command.h"
 #include "host/app/info_command.h"
 #include "host/app/view_command.h"
@@ -46,7 +50,7 @@ int Main(int argc, char** argv) {
   if (!words.empty()) {
     const std::string unknown = UnknownCommandMessage(words[0], commands);
     if (!unknown.empty()) {
-      std::fprintf(stderr, "orbisfold: error: %s\n", unknown.c_str());
+      std::fprintf(stderr, "orbisfold: error: %s\n", Printable(unknown).c_str());
       return kExitUsage;
     }
   }
@@ -64,17 +68,34 @@ int Main(int argc, char** argv) {
   return kExitSuccess;
 }
 
+// A reader that went away (`| head`) is a failed write like any other: the
+// command then ends with a message and the run-failed code, removing its
+// temporary files, instead of dying silently by SIGPIPE.
+void IgnoreBrokenPipes() {
+#ifdef SIGPIPE
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+// What was printed to standard output must have arrived.
+int CheckedStandardOutput(int code) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
+  std::fprintf(stderr, "orbisfold: error: cannot write standard output: %s\n", std::strerror(errno));
+  return code == kExitSuccess ? kExitRunFailed : code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  IgnoreBrokenPipes();
   // Nothing may escape as a crash: out of memory and any other failure end
   // with a message and the run-failed code.
   try {
-    return Main(argc, argv);
+    return CheckedStandardOutput(Main(argc, argv));
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "orbisfold: error: not enough memory for this picture\n");
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "orbisfold: error: %s\n", e.what());
+    std::fprintf(stderr, "orbisfold: error: %s\n", Printable(e.what()).c_str());
   }
   return kExitRunFailed;
 }

@@ -1,4 +1,5 @@
 #include "host/app/model_output.h"
+#include "host/app/echoed_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,7 +18,7 @@ namespace {
 
 enum : int { kOk = 0, kFailed = 1, kUsage = 2 };
 
-void PrintError(const std::string& message) { std::fprintf(stderr, "orbisfold: error: %s\n", message.c_str()); }
+void PrintError(const std::string& message) { std::fprintf(stderr, "orbisfold: error: %s\n", Printable(message).c_str()); }
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 

@@ -106,6 +106,8 @@ bool TemporaryOutput::Commit(bool replace, std::string* error) {
     Discard();
     return false;
   }
+  // A replaced file keeps who may read and write it.
+  if (replace) TakeModeOf(final_, temporary_);
   switch (MoveIntoPlace(temporary_, final_, replace, &why)) {
     case MoveResult::Moved: break;
     case MoveResult::Exists:

@@ -15,6 +15,12 @@ bool CreateUniqueFile(const std::string& stem, const std::string& extension, std
 
 void RemoveFile(const std::string& path);
 
+// Gives `path` the permissions of the existing file `existing`, and its
+// group where the user may, so that a replaced file keeps them. Nothing
+// when `existing` is no regular file (POSIX; nothing on Windows, where a
+// new file takes its folder's permissions).
+void TakeModeOf(const std::string& existing, const std::string& path);
+
 enum class MoveResult { Moved, Exists, Failed };
 // Gives `from` the name `to`: replacing an existing file atomically when
 // `replace`, else leaving an existing one alone (Exists). `from` is gone
@@ -24,3 +30,7 @@ MoveResult MoveIntoPlace(const std::string& from, const std::string& to, bool re
 // Temporary files in `folder` whose owner is gone and that are older than
 // kStaleTemporarySeconds, by name.
 void RemoveStaleFilesIn(const std::string& folder, const std::string& prefix, long ageSeconds);
+
+// The same for folders of ours (the private folders of standard input and
+// output): each is removed with the files in it.
+void RemoveStaleFoldersIn(const std::string& folder, const std::string& prefix, long ageSeconds);

@@ -47,6 +47,8 @@ bool CreateUniqueFile(const std::string& stem, const std::string& extension, std
 
 void RemoveFile(const std::string& path) { DeleteFileA(path.c_str()); }
 
+void TakeModeOf(const std::string&, const std::string&) {}
+
 MoveResult MoveIntoPlace(const std::string& from, const std::string& to, bool replace, std::string* why) {
   const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
   if (MoveFileExA(from.c_str(), to.c_str(), flags)) return MoveResult::Moved;
@@ -88,6 +90,35 @@ void RemoveStaleFilesIn(const std::string& folder, const std::string& prefix, lo
     if (owner <= 0 || !ProcessIsGone(DWORD(owner))) continue;
     if (FileTimeSeconds(now) < FileTimeSeconds(entry.ftLastWriteTime) + (unsigned long long)ageSeconds) continue;
     DeleteFileA((folder + "/" + name).c_str());
+  } while (FindNextFileA(search, &entry));
+  FindClose(search);
+}
+
+void RemoveStaleFoldersIn(const std::string& folder, const std::string& prefix, long ageSeconds) {
+  WIN32_FIND_DATAA entry;
+  const HANDLE search = FindFirstFileA((folder + "/" + prefix + "*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return;
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  do {
+    const std::string name = entry.cFileName;
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
+    const long owner = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+    if (owner <= 0 || !ProcessIsGone(DWORD(owner))) continue;
+    if (FileTimeSeconds(now) < FileTimeSeconds(entry.ftLastWriteTime) + (unsigned long long)ageSeconds) continue;
+    // Our folders hold only files; a folder holding anything else stays.
+    const std::string path = folder + "/" + name;
+    WIN32_FIND_DATAA file;
+    const HANDLE files = FindFirstFileA((path + "/*").c_str(), &file);
+    if (files != INVALID_HANDLE_VALUE) {
+      do {
+        if (!(file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((path + "/" + file.cFileName).c_str());
+      } while (FindNextFileA(files, &file));
+      FindClose(files);
+    }
+    RemoveDirectoryA(path.c_str());
   } while (FindNextFileA(search, &entry));
   FindClose(search);
 }

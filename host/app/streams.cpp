@@ -10,6 +10,8 @@
 #include <map>
 #include <vector>
 
+#include "host/app/output_file.h"
+#include "host/app/output_file_platform.h"
 #include "host/app/streams_platform.h"
 
 namespace {
@@ -40,11 +42,29 @@ StreamFile::~StreamFile() {
   if (!folder_.empty()) rmdir(folder_.c_str());
 }
 
+namespace {
+
+constexpr char kInputFolderPrefix[] = "orbisfold-stdin-";
+constexpr char kOutputFolderPrefix[] = "orbisfold-stdout-";
+
+// A private folder in the temporary folder named `prefix`, the process
+// number and a unique part. Folders that processes killed before they
+// could clean up left there are removed first, by the rule of stale output
+// temporaries.
+bool MakeStreamFolder(const char* prefix, std::string* folder, std::string* why) {
+  const std::string base = TemporaryFolderBase();
+  for (const char* stale : {kInputFolderPrefix, kOutputFolderPrefix})
+    RemoveStaleFoldersIn(base, stale, kStaleTemporarySeconds);
+  return MakePrivateFolder(base + "/" + prefix + std::to_string(OwnProcessNumber()) + "-", folder, why);
+}
+
+}  // namespace
+
 bool StreamFile::ReadStandardInput(int64_t limit, std::string* error) {
   // A private folder, so that nobody else can put a file at the name the
   // data's extension gives.
   std::string folder, why;
-  if (!MakePrivateFolder(TemporaryFolderBase() + "/orbisfold-stdin-", &folder, &why)) {
+  if (!MakeStreamFolder(kInputFolderPrefix, &folder, &why)) {
     *error = "cannot keep standard input in a temporary file: " + why;
     return false;
   }
@@ -103,7 +123,7 @@ bool StreamFile::ReadStandardInput(int64_t limit, std::string* error) {
 
 bool StreamFile::ReserveOutput(const std::string& extension, std::string* error) {
   std::string folder, why;
-  if (!MakePrivateFolder(TemporaryFolderBase() + "/orbisfold-stdout-", &folder, &why)) {
+  if (!MakeStreamFolder(kOutputFolderPrefix, &folder, &why)) {
     *error = "cannot make a temporary file for standard output: " + why;
     return false;
   }

@@ -1,4 +1,5 @@
 #include "host/app/view_command.h"
+#include "host/app/echoed_text.h"
 
 #include <sys/stat.h>
 
@@ -25,7 +26,7 @@ struct ViewOptions {
 constexpr std::streamoff kMaxModelBytes = std::streamoff(1) << 30;
 
 void Fail(const std::string& message, int code) {
-  std::fprintf(stderr, "orbisfold: error: %s\n", message.c_str());
+  std::fprintf(stderr, "orbisfold: error: %s\n", Printable(message).c_str());
   throw CLI::RuntimeError(code);
 }
 

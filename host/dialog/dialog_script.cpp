@@ -3,9 +3,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
+#include "host/scripting/small_text_file.h"
 #include "plugin/host_api.h"
 
 namespace {
@@ -68,7 +68,7 @@ bool TakeItem(std::string* rest, int* item, std::string* reason) {
   errno = 0;
   const long value = std::strtol(word.c_str(), &end, 10);
   if (*end != '\0' || errno != 0 || value < -32768 || value > 32767) {
-    *reason = "\"" + word + "\" is not an item number";
+    *reason = "\"" + MessageExcerpt(word) + "\" is not an item number";
     return false;
   }
   *item = static_cast<int>(value);
@@ -77,7 +77,7 @@ bool TakeItem(std::string* rest, int* item, std::string* reason) {
 
 bool NothingMore(const std::string& rest, std::string* reason) {
   if (Trim(rest).empty()) return true;
-  *reason = "unexpected \"" + Trim(rest) + "\" at the end of the line";
+  *reason = "unexpected \"" + MessageExcerpt(Trim(rest)) + "\" at the end of the line";
   return false;
 }
 
@@ -104,7 +104,7 @@ bool ParseParam(std::string rest, DialogStep* step, std::string* reason) {
     }
   }
   if (!known) {
-    *reason = "unknown parameter \"" + name +
+    *reason = "unknown parameter \"" + MessageExcerpt(name) +
               "\" (subdivide, taperratio, primtype, interpolation, wraparound, template, "
               "entireimage)";
     return false;
@@ -121,7 +121,7 @@ bool ParseParam(std::string rest, DialogStep* step, std::string* reason) {
       errno = 0;
       step->number = std::strtoll(value.c_str(), &end, 10);
       if (*end != '\0' || errno != 0) {
-        *reason = "\"" + value + "\" is not a number";
+        *reason = "\"" + MessageExcerpt(value) + "\" is not a number";
         return false;
       }
       return true;
@@ -131,7 +131,7 @@ bool ParseParam(std::string rest, DialogStep* step, std::string* reason) {
       else if (value == "sphere") step->number = kSphere;
       else if (value == "globe") step->number = kGlobe;
       else {
-        *reason = "\"" + value + "\" is not a bake type (cylinder, sphere, globe)";
+        *reason = "\"" + MessageExcerpt(value) + "\" is not a bake type (cylinder, sphere, globe)";
         return false;
       }
       return true;
@@ -140,7 +140,7 @@ bool ParseParam(std::string rest, DialogStep* step, std::string* reason) {
       else if (value == "bilinear") step->number = kBilinear;
       else if (value == "bicubic") step->number = kBicubic;
       else {
-        *reason = "\"" + value + "\" is not a resampling mode (none, bilinear, bicubic)";
+        *reason = "\"" + MessageExcerpt(value) + "\" is not a resampling mode (none, bilinear, bicubic)";
         return false;
       }
       return true;
@@ -148,7 +148,7 @@ bool ParseParam(std::string rest, DialogStep* step, std::string* reason) {
       if (value == "on" || value == "1") step->number = 1;
       else if (value == "off" || value == "0") step->number = 0;
       else {
-        *reason = "\"" + value + "\" is not on or off";
+        *reason = "\"" + MessageExcerpt(value) + "\" is not on or off";
         return false;
       }
       return true;
@@ -195,7 +195,7 @@ bool ParseExpect(std::string rest, DialogStep* step, std::string* reason) {
     return ParseParam(rest, step, reason);
   }
   *reason = what.empty() ? "expect what? (text, checked, unchecked, focus, visible, hidden, alert, param)"
-                         : "unknown expectation \"" + what +
+                         : "unknown expectation \"" + MessageExcerpt(what) +
                                "\" (text, checked, unchecked, focus, visible, hidden, alert, param)";
   return false;
 }
@@ -216,7 +216,7 @@ bool ParseLine(std::string line, DialogStep* step, std::string* reason) {
     else if (key == "delete") step->key = DialogKey::Delete;
     else {
       *reason = key.empty() ? "which key? (TAB, ENTER, ESCAPE, BACKSPACE, DELETE)"
-                            : "unknown key \"" + key + "\" (TAB, ENTER, ESCAPE, BACKSPACE, DELETE)";
+                            : "unknown key \"" + MessageExcerpt(key) + "\" (TAB, ENTER, ESCAPE, BACKSPACE, DELETE)";
       return false;
     }
     return NothingMore(line, reason);
@@ -235,7 +235,7 @@ bool ParseLine(std::string line, DialogStep* step, std::string* reason) {
     }
     return true;
   }
-  *reason = "unknown command \"" + command + "\" (type, key, click, expect, snapshot)";
+  *reason = "unknown command \"" + MessageExcerpt(command) + "\" (type, key, click, expect, snapshot)";
   return false;
 }
 
@@ -266,16 +266,7 @@ bool ParseDialogScript(const std::string& text, const std::string& name, DialogS
 }
 
 bool LoadDialogScript(const std::string& path, DialogScript* script, std::string* error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    *error = "cannot read the dialog script " + path;
-    return false;
-  }
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) {
-    *error = "cannot read the dialog script " + path;
-    return false;
-  }
-  return ParseDialogScript(text.str(), path, script, error);
+  std::string text;
+  if (!ReadSmallTextFile(path, "the dialog script " + path, "a dialog script", &text, error)) return false;
+  return ParseDialogScript(text, path, script, error);
 }

@@ -4,10 +4,16 @@
 #include <utility>
 
 #include "host/run/run_callbacks.h"
+#include "host/scripting/small_text_file.h"
 
 namespace {
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+// Texts from the script or the dialog, cut short for a message.
+std::string Quoted(const std::string& text) { return "\"" + MessageExcerpt(text) + "\""; }
+
+// Whether the dialog has the item: -1, the number of the items nobody
+// addresses (group boxes, labels), names none of them.
+bool HasItem(HWND dialog, int item) { return item != -1 && GetDlgItem(dialog, item) != nullptr; }
 
 std::string ItemText(HWND dialog, int item) {
   char buffer[1024] = {};
@@ -130,7 +136,7 @@ void DialogScriptRunner::OnClosing(HWND dialog) {
 bool DialogScriptRunner::Run(HWND dialog, const DialogStep& step) {
   switch (step.kind) {
     case DialogStep::Kind::Type: {
-      if (GetDlgItem(dialog, step.item) == nullptr) {
+      if (!HasItem(dialog, step.item)) {
         Fail(&step, "the dialog has no item " + std::to_string(step.item));
         return false;
       }
@@ -151,7 +157,7 @@ bool DialogScriptRunner::Run(HWND dialog, const DialogStep& step) {
       driver_->PressKey(dialog, step.key);
       return true;
     case DialogStep::Kind::Click:
-      if (GetDlgItem(dialog, step.item) == nullptr) {
+      if (!HasItem(dialog, step.item)) {
         Fail(&step, "the dialog has no item " + std::to_string(step.item));
         return false;
       }
@@ -177,7 +183,7 @@ bool DialogScriptRunner::Expect(HWND dialog, const DialogStep& step) {
                          step.expectation != DialogExpectation::NoAlert &&
                          step.expectation != DialogExpectation::Param &&
                          step.expectation != DialogExpectation::Focus;
-  if (needsItem && GetDlgItem(dialog, step.item) == nullptr) {
+  if (needsItem && !HasItem(dialog, step.item)) {
     Fail(&step, "the dialog has no " + item);
     return false;
   }

@@ -54,6 +54,11 @@ class DialogScriptRunner {
   // The text of the last message box shown, or empty.
   const std::string& lastAlert() const { return lastAlert_; }
   bool dialogShown() const { return dialogShown_; }
+  // A file the module could not write while its dialog was open (its
+  // settings, say): the module tells nobody, so the host may tell the
+  // user. Empty: none.
+  void NoteUnwrittenFile(const std::string& what) { unwrittenFile_ = what; }
+  const std::string& unwrittenFile() const { return unwrittenFile_; }
 
  private:
   // Runs one line; false with error_ set when it fails.
@@ -74,4 +79,5 @@ class DialogScriptRunner {
   bool haveAlert_ = false;
   int alertsShown_ = 0;
   bool dialogShown_ = false;
+  std::string unwrittenFile_;
 };

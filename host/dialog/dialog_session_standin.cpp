@@ -2,6 +2,8 @@
 // stand-in's dialog driver and answers its message boxes.
 #include "host/dialog/dialog_session.h"
 
+#include <string>
+
 #include "platform/standin.h"
 
 namespace {
@@ -27,8 +29,22 @@ int Step(void* context, HWND dialog) {
   return static_cast<DialogScriptRunner*>(context)->Step(dialog) ? 1 : 0;
 }
 
+// The module writes its settings as the dialog closes with OK.
+void NoteFailedWrite(DialogScriptRunner* runner) {
+  char path[1024] = {};
+  const DWORD error = StandinTakeFailedWrite(path, sizeof path);
+  if (error == 0) return;
+  const std::string reason = error == ERROR_ACCESS_DENIED      ? "access denied"
+                             : error == ERROR_PATH_NOT_FOUND   ? "its folder is missing"
+                             : error == ERROR_WRITE_FAULT      ? "a write failed"
+                                                               : "error " + std::to_string(error);
+  runner->NoteUnwrittenFile("'" + std::string(path) + "' (" + reason + ")");
+}
+
 void Closing(void* context, HWND dialog, INT_PTR) {
-  static_cast<DialogScriptRunner*>(context)->OnClosing(dialog);
+  auto* runner = static_cast<DialogScriptRunner*>(context);
+  NoteFailedWrite(runner);
+  runner->OnClosing(dialog);
 }
 
 int Alert(void* context, HWND, LPCSTR text, LPCSTR, UINT) {
@@ -48,6 +64,7 @@ DialogDriver* PlatformDialogDriver() {
 }
 
 DialogSession::DialogSession(DialogScriptRunner* runner, int) : runner_(runner) {
+  StandinTakeFailedWrite(nullptr, 0);  // only what fails from now on
   const StandinDialogDriver driver{Opening, Step, Closing, runner_};
   StandinSetDialogDriver(&driver);
   StandinSetMessageBoxDriver(Alert, runner_);

@@ -134,6 +134,15 @@ std::unique_ptr<LoadedModule> LoadedModule::Load(const std::string& modulePath, 
     return fail(message);
   }
 
+#ifndef _WIN32
+  // A module registers itself with the platform as it loads; one that could
+  // not (no memory then) has none of its resources.
+  if (!LoadedModuleInstance(path)) {
+    CloseLibrary(library);
+    return fail("cannot load plug-in module " + path +
+                ": it could not register itself with the platform as it loaded (not enough memory?)");
+  }
+#endif
   std::unique_ptr<LoadedModule> module(new LoadedModule());
   module->library_ = library;
   // The loader answers with an object pointer; both systems guarantee that

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/scripting/json_checks.h"
+
 namespace {
 
 uint32_t ReadLittle32(const std::string& bytes, size_t at) {
@@ -78,6 +80,11 @@ bool ReadModelFacts(const std::string& glb, CheckPageFacts* facts, std::string* 
   const uint32_t jsonLength = ReadLittle32(glb, 12);
   if (total > glb.size() || ReadLittle32(glb, 16) != 0x4E4F534Au || jsonLength > total - 20) {
     *error = "the model is damaged: its first chunk is not its JSON text";
+    return false;
+  }
+  if (FirstTooDeepBracket(glb.data() + 20, jsonLength) != std::string::npos) {
+    *error = "the model is damaged: its JSON text nests deeper than " + std::to_string(kMaxJsonNesting) +
+             " levels";
     return false;
   }
   const nlohmann::json json = nlohmann::json::parse(glb.begin() + 20, glb.begin() + 20 + jsonLength,

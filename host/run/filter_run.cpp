@@ -49,8 +49,10 @@ std::unique_ptr<uint8_t[]> CopyOf(const PixelBytes& pixels) {
   std::vector<std::thread> helpers;
   try {
     for (size_t part = 1; part < kCopyThreads; ++part) helpers.emplace_back(copyStretch, part);
-  } catch (const std::system_error&) {
-    // No thread to be had: the stretches left are copied here.
+  } catch (...) {
+    // No thread to be had (the system's limit, or no memory for its
+    // record): the stretches left are copied here, and the threads that
+    // did start are joined below all the same.
     for (size_t part = helpers.size() + 1; part < kCopyThreads; ++part) copyStretch(part);
   }
   copyStretch(0);

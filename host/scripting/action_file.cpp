@@ -1,6 +1,7 @@
 #include "host/scripting/action_file.h"
 
 #include "host/scripting/action_names.h"
+#include "host/scripting/small_text_file.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -18,9 +19,6 @@
 #endif
 
 namespace {
-
-// Recorded runs are a few hundred bytes; anything near this is no action file.
-constexpr uint64_t kMaxActionFileBytes = uint64_t(1) << 20;
 
 // Creates `path` for writing, failing when anything of that name exists.
 std::FILE* CreateNewFile(const std::string& path) {
@@ -50,53 +48,12 @@ bool ReplaceFile(const std::string& from, const std::string& to, std::string* wh
 #endif
 }
 
-bool ReadWholeFile(const std::string& path, std::string* text, std::string* error) {
-  // Only a regular file of sensible size: a device never ends and a pipe
-  // may never deliver. Checked before opening, so a FIFO is never opened.
-  struct stat status;
-  if (stat(path.c_str(), &status) != 0) {
-    if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  if (!S_ISREG(status.st_mode)) {
-    if (error) *error = "cannot read " + path + ": it is not a regular file";
-    return false;
-  }
-  if (uint64_t(status.st_size) > kMaxActionFileBytes) {
-    if (error) *error = "cannot read " + path + ": it is " + std::to_string(status.st_size) +
-                        " bytes, and an action file is at most 1 MiB";
-    return false;
-  }
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  text->clear();
-  char buffer[65536];
-  size_t got = 0;
-  // A file that grows while it is read stops at the cap all the same.
-  while (text->size() <= kMaxActionFileBytes && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-    text->append(buffer, got);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) {
-    if (error) *error = "cannot read " + path;
-    return false;
-  }
-  if (text->size() > kMaxActionFileBytes) {
-    if (error) *error = "cannot read " + path + ": an action file is at most 1 MiB";
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool ReadActionFile(const std::string& path, Descriptor* out, std::string* error,
                     const Terminology* names) {
   std::string text;
-  if (!ReadWholeFile(path, &text, error)) return false;
+  if (!ReadSmallTextFile(path, path, "an action file", &text, error)) return false;
   std::string why;
   if (names && !ResolveActionNames(*names, &text, &why)) {
     if (error) *error = path + ": " + why;

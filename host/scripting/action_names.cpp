@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "host/scripting/four_char_code.h"
+#include "host/scripting/json_checks.h"
+#include "host/scripting/small_text_file.h"
 
 using json = nlohmann::ordered_json;
 
@@ -42,15 +44,29 @@ std::string EnumeratorNames(const TerminologyEnumeration& e) {
 }
 
 bool ParseText(const std::string& text, json* j, std::string* error) {
+  // The plain reader reports syntax errors with their line and column, and
+  // text nested too deep or with a key given twice.
+  if (FirstTooDeepBracket(text.data(), text.size()) != std::string::npos) return false;
   try {
-    *j = json::parse(text);
+    *j = json::parse(text, KeysOnce<json>());
   } catch (const json::exception&) {
-    // The plain reader reports syntax errors with their line and column.
+    return false;
+  } catch (const DuplicateJsonKey&) {
     return false;
   }
   if (!j->is_object() || !j->contains("descriptor") || !(*j)["descriptor"].is_array()) return false;
   (void)error;
   return true;
+}
+
+// A value as a message shows it: a short text or number as it is written,
+// a list or an object by its kind (never the whole of it, which may be
+// large or deep).
+std::string ValueExcerpt(const json& value) {
+  if (value.is_array()) return "a list";
+  if (value.is_object()) return "an object";
+  if (value.is_string()) return "\"" + MessageExcerpt(value.get_ref<const std::string&>()) + "\"";
+  return value.dump();
 }
 
 // The item with its name and value name placed right after the key.
@@ -107,7 +123,7 @@ bool ResolveActionNames(const Terminology& terminology, std::string* text, std::
       const std::string name = item["name"].get<std::string>();
       parameter = ParameterByName(terminology, name);
       if (!parameter) {
-        *error = where + ": the module declares no parameter named '" + name + "'; it declares " +
+        *error = where + ": the module declares no parameter named '" + MessageExcerpt(name) + "'; it declares " +
                  ParameterNames(terminology);
         return false;
       }
@@ -115,7 +131,8 @@ bool ResolveActionNames(const Terminology& terminology, std::string* text, std::
       if (!item.contains("key")) {
         item["key"] = key;
       } else if (!item["key"].is_string() || item["key"].get<std::string>() != key) {
-        *error = where + ": the name '" + name + "' is the key '" + key + "', not " + item["key"].dump();
+        *error = where + ": the name '" + MessageExcerpt(name) + "' is the key '" + key + "', not " +
+                 ValueExcerpt(item["key"]);
         return false;
       }
       item.erase("name");
@@ -137,15 +154,16 @@ bool ResolveActionNames(const Terminology& terminology, std::string* text, std::
       for (const TerminologyEnumerator& v : e->enumerators)
         if (Lower(v.name) == Lower(valueName)) found = &v;
       if (!found) {
-        *error = where + " ('" + parameter->name + "'): '" + valueName + "' is not one of " + EnumeratorNames(*e);
+        *error = where + " ('" + parameter->name + "'): '" + MessageExcerpt(valueName) + "' is not one of " +
+                 EnumeratorNames(*e);
         return false;
       }
       const std::string code = FourCharCodeText(found->code);
       if (!item.contains("value")) {
         item["value"] = code;
       } else if (!item["value"].is_string() || item["value"].get<std::string>() != code) {
-        *error = where + " ('" + parameter->name + "'): the value name '" + valueName + "' is '" + code +
-                 "', not " + item["value"].dump();
+        *error = where + " ('" + parameter->name + "'): the value name '" + MessageExcerpt(valueName) +
+                 "' is '" + code + "', not " + ValueExcerpt(item["value"]);
         return false;
       }
       if (!item.contains("type")) item["type"] = "enum";
@@ -158,6 +176,8 @@ bool ResolveActionNames(const Terminology& terminology, std::string* text, std::
       if (type == "long" || type == "bool") item["type"] = type;
     }
   }
-  *text = j.dump(2) + "\n";
+  // Only the plain reader reads this text: compact, so its size follows the
+  // file's and not the depth of its values.
+  *text = j.dump() + "\n";
   return true;
 }

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "host/scripting/four_char_code.h"
+#include "host/scripting/json_checks.h"
+#include "host/scripting/small_text_file.h"
 
 // Insertion order, so an item reads key, type, then its value.
 using json = nlohmann::ordered_json;
@@ -187,7 +189,7 @@ bool ReadCode(const json& j, const char* name, bool required, OSType* code, Read
   if (m->is_string()) {
     if (ParseFourCharCode(m->get<std::string>(), code)) return true;
     return r.Fail(where, std::string("\"") + name + "\" must be four characters, not \"" +
-                             m->get<std::string>() + "\"");
+                             MessageExcerpt(m->get<std::string>()) + "\"");
   }
   if (m->is_number_unsigned() && m->get<uint64_t>() <= 0xFFFFFFFFu) {
     *code = OSType(m->get<uint64_t>());
@@ -337,7 +339,7 @@ bool ReadItems(const json& list, std::vector<DescriptorItem>* out, Reading& r,
     const json& j = list[i];
     std::string name = prefix + "item " + std::to_string(i + 1);
     const json* key = j.is_object() ? Member(j, "key") : nullptr;
-    if (key && key->is_string()) name += " ('" + key->get<std::string>() + "')";
+    if (key && key->is_string()) name += " ('" + MessageExcerpt(key->get<std::string>()) + "')";
     DescriptorItem item;
     if (!ReadItem(j, &item, r, name, depth)) return false;
     out->push_back(std::move(item));
@@ -360,16 +362,31 @@ void LineAndColumn(const std::string& text, size_t index, size_t* line, size_t* 
 }
 
 // What nlohmann says went wrong, without its own position prefix.
+// The message quotes the token it stopped at, which may be a whole long
+// string: only its start is kept.
 std::string SyntaxProblem(const json::parse_error& e) {
   const std::string what = e.what();
   const size_t at = what.find("syntax error");
-  return at == std::string::npos ? what : what.substr(at);
+  return MessageExcerpt(at == std::string::npos ? what : what.substr(at), 160);
 }
 
 bool ReadActionText(const std::string& text, Descriptor* out, std::string* error) {
+  const size_t tooDeep = FirstTooDeepBracket(text.data(), text.size());
+  if (tooDeep != std::string::npos) {
+    size_t line = 0, column = 0;
+    LineAndColumn(text, tooDeep, &line, &column);
+    if (error) {
+      *error = "line " + std::to_string(line) + ", column " + std::to_string(column) +
+               ": lists and objects nest deeper than " + std::to_string(kMaxJsonNesting) + " levels";
+    }
+    return false;
+  }
   json file;
   try {
-    file = json::parse(text);
+    file = json::parse(text, KeysOnce<json>());
+  } catch (const DuplicateJsonKey& duplicate) {
+    if (error) *error = "the key \"" + MessageExcerpt(duplicate.key) + "\" appears twice in one object";
+    return false;
   } catch (const json::parse_error& e) {
     // e.byte counts from 1 and points at the last character read, where
     // parsing stopped.

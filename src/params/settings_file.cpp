@@ -1,6 +1,8 @@
 #include "params/settings_file.h"
 
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 
 #include "params/counted_string.h"
 #include "platform/win32.h"
@@ -12,10 +14,30 @@ constexpr char kProfileText[] = "%UserProfile%\\Application Data\\";
 constexpr char kBrandFolder[] = "@Vantro!";
 constexpr char kProductFolder[] = "Orbisfold";
 constexpr char kFileName[] = "Params.sav";
-// The temporary file of a write: as long as the file's own name, so a path
-// that fits for one fits for the other.
-constexpr char kTemporaryName[] = "Params.tmp";
-static_assert(sizeof kTemporaryName == sizeof kFileName, "same length as the file's name");
+// The temporary file of a write: "~" and five hexadecimal digits, then
+// ".tmp", as long as the file's own name, so a path that fits for one fits
+// for the other. A fresh name made exclusively for every write: a fixed
+// one could be a link that someone with access to the folder planted, and
+// the write would go wherever it points.
+constexpr char kTemporaryPattern[] = "~00000.tmp";
+static_assert(sizeof kTemporaryPattern == sizeof kFileName, "same length as the file's name");
+constexpr int kTemporaryAttempts = 16;
+// Windows answers an existing name with ERROR_FILE_EXISTS, the stand-in
+// with ERROR_ALREADY_EXISTS.
+constexpr DWORD kFileExists = 80;
+
+// The next candidate name for the temporary file into `name` (the size of
+// kTemporaryPattern): a counter mixed with the time and an address, so
+// that two processes rarely pick the same one.
+void NextTemporaryName(char* name) {
+  static uint32_t counter = 0;
+  const char local = 0;
+  uint32_t state = ++counter * 2654435761u ^ static_cast<uint32_t>(std::time(nullptr)) ^
+                   static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&local) >> 4);
+  std::memcpy(name, kTemporaryPattern, sizeof kTemporaryPattern);
+  static const char kDigits[] = "0123456789abcdef";
+  for (int i = 1; i <= 5; ++i, state >>= 4) name[i] = kDigits[state & 0xF];
+}
 
 constexpr size_t kMaxPathLength = kSettingsPathSize - 1;
 
@@ -102,11 +124,19 @@ int WriteSettingsFile(const void* data, int32_t length) {
   if (data == nullptr || length < 0) return 0;
   char path[kSettingsPathSize];
   char temporary[kSettingsPathSize];
-  if (!SettingsFilePath(path, kFileName) || !SettingsFilePath(temporary, kTemporaryName)) return 0;
+  if (!SettingsFilePath(path, kFileName)) return 0;
   CreateSettingsFolder();
 
-  HANDLE file = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Created exclusively: never an existing file, never through a link.
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < kTemporaryAttempts && file == INVALID_HANDLE_VALUE; ++attempt) {
+    char name[sizeof kTemporaryPattern];
+    NextTemporaryName(name);
+    if (!SettingsFilePath(temporary, name)) return 0;
+    file = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD error = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+    if (error != 0 && error != ERROR_ALREADY_EXISTS && error != kFileExists) return 0;
+  }
   if (file == INVALID_HANDLE_VALUE) return 0;
   DWORD written = 0;
   bool complete = WriteFile(file, data, static_cast<DWORD>(length), &written, nullptr) &&

@@ -47,26 +47,34 @@ ModuleTables& Tables() {
   return tables;
 }
 
+// Runs as the library loads, where nothing may throw: a registration that
+// fails (no memory for its tables) leaves the module unregistered, and the
+// host refuses to load a module that did not register.
 __attribute__((constructor)) void AttachModule() {
   Dl_info info{};
   if (!dladdr(&kModuleAnchor, &info) || !info.dli_fbase) return;
   HINSTANCE instance = static_cast<HINSTANCE>(info.dli_fbase);
 
   ModuleTables& tables = Tables();
-  tables.strings.clear();
-  for (size_t i = 0; i < kStringTableCount; ++i) {
-    tables.strings.push_back(StandinString{kStringTable[i].id, kStringTable[i].text});
+  try {
+    tables.strings.clear();
+    for (size_t i = 0; i < kStringTableCount; ++i) {
+      tables.strings.push_back(StandinString{kStringTable[i].id, kStringTable[i].text});
+    }
+    tables.resources = ModuleResourceTable();
+    tables.view = StandinModuleResources{tables.strings.data(), tables.strings.size(),
+                                         tables.resources.data(), tables.resources.size()};
+
+    std::string path = info.dli_fname ? info.dli_fname : "";
+    char resolved[PATH_MAX];
+    if (!path.empty() && realpath(path.c_str(), resolved)) path = resolved;
+
+    SetModuleInstance(instance);
+    StandinRegisterModule(instance, path.c_str(), &tables.view);
+  } catch (...) {
+    StandinUnregisterModule(instance);
+    SetModuleInstance(nullptr);
   }
-  tables.resources = ModuleResourceTable();
-  tables.view = StandinModuleResources{tables.strings.data(), tables.strings.size(),
-                                       tables.resources.data(), tables.resources.size()};
-
-  std::string path = info.dli_fname ? info.dli_fname : "";
-  char resolved[PATH_MAX];
-  if (!path.empty() && realpath(path.c_str(), resolved)) path = resolved;
-
-  SetModuleInstance(instance);
-  StandinRegisterModule(instance, path.c_str(), &tables.view);
 }
 
 __attribute__((destructor)) void DetachModule() {

@@ -99,4 +99,42 @@ TEST_F(ActionFileTest, OutOfRangeValueIsPinnedAndMalformedFileRefused) {
   EXPECT_FALSE(FileExists(Path("broken.png")));
 }
 
+// Files that must be refused whole, each with one short line that names the
+// file: a value nested far too deep (once a stack overflow in building the
+// message), a key given twice (once the last one silently won), and a long
+// wrong text (quoted only in part).
+TEST_F(ActionFileTest, DeepDuplicateAndLongContentIsRefusedInOneShortLine) {
+  const std::string head = R"({"format": "orbisfold action", "version": 1, "descriptor": [)";
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  struct Case {
+    const char* why;
+    std::string text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a value nested 100,000 deep", head + R"({"name": "subdivide", "key": )" + deep + "}]}",
+       "nest deeper than 256 levels"},
+      {"the descriptor nested 100,000 deep", head + deep + "]}", "nest deeper than 256 levels"},
+      {"a key twice in an item", head + R"({"key": "subD", "type": "long", "value": 3, "value": 9}]})",
+       "the key \"value\" appears twice"},
+      {"a key twice at the top", R"({"format": "orbisfold action", "version": 1, "version": 1, "descriptor": []})",
+       "the key \"version\" appears twice"},
+      {"a long wrong key", head + R"({"key": ")" + std::string(5000, 'k') + R"(", "type": "long", "value": 3}]})",
+       "must be four characters"},
+      {"a long wrong name", head + R"({"name": ")" + std::string(5000, 'n') + R"(", "value": 3}]})",
+       "declares no parameter named"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    WriteFileBytes(Path("bad.json"), c.text);
+    const CliResult run = Run({"bake", "in.png", "-o", "out.png", "--play", "bad.json"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err.substr(0, 400);
+    EXPECT_NE(run.err.find("bad.json"), std::string::npos) << run.err.substr(0, 400);
+    EXPECT_LT(run.err.size(), 400u) << run.err.substr(0, 400);
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err.substr(0, 400);
+    EXPECT_FALSE(FileExists(Path("out.png")));
+  }
+}
+
 }  // namespace

@@ -1,6 +1,11 @@
 // orbisfold bake with the parameters dialog: played by a dialog script,
 // with the preview and the dialog saved as pictures; a bad script refused
 // before anything runs; no script, no dialog.
+#include <filesystem>
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -38,6 +43,53 @@ TEST_F(DialogScriptCli, UnderTheGimpHostTheSettingsGoToTheProfileFolder) {
   ORBISFOLD_SKIP_WITHOUT_DIALOG_DRIVER(run);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_TRUE(FileExists(Path("profile/Application Data/@Vantro!/Orbisfold/Params.sav"))) << run.err;
+}
+
+// Settings that cannot be saved (a folder or a FIFO where the file should
+// be, a folder the user may not write) are said once; the run succeeds,
+// and the FIFO neither hangs the run nor changes.
+TEST_F(DialogScriptCli, SettingsThatCannotBeSavedAreSaidOnceAndTheRunSucceeds) {
+  const std::string folder = Path("profile/Application Data/@Vantro!/Orbisfold");
+  MakeFolder(folder);
+  enum class Obstacle { Folder, Fifo, ReadOnlyFolder };
+  struct Case {
+    const char* why;
+    Obstacle obstacle;
+  };
+  std::vector<Case> cases = {{"a folder in the file's place", Obstacle::Folder}};
+  if (!LinuxOnlyRow("a FIFO as the settings file", "Windows has no FIFO in its folders")) {
+    cases.push_back({"a FIFO as the settings file", Obstacle::Fifo});
+#if !defined(_WIN32)
+    if (geteuid() != 0) cases.push_back({"a read-only settings folder", Obstacle::ReadOnlyFolder});
+#endif
+  }
+  Script("key ENTER\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::filesystem::remove_all(folder + "/Params.sav");
+    const std::string settings = folder + "/Params.sav";
+#if !defined(_WIN32)
+    if (c.obstacle == Obstacle::Fifo) ASSERT_EQ(mkfifo(settings.c_str(), 0600), 0);
+    if (c.obstacle == Obstacle::ReadOnlyFolder) ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+#endif
+    if (c.obstacle == Obstacle::Folder) MakeFolder(settings);
+    const CliResult run = Run({"bake", "in.png", "-o", "out.png", "--force", "--host", "gimp", "--profile",
+                               "profile", "--dialog-script", "script.txt"});
+#if !defined(_WIN32)
+    chmod(folder.c_str(), 0755);
+#endif
+    ORBISFOLD_SKIP_WITHOUT_DIALOG_DRIVER(run);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string warning = "could not save its settings in";
+    const size_t first = run.err.find(warning);
+    EXPECT_NE(first, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(warning, first + 1), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Orbisfold"), std::string::npos) << run.err;
+    if (c.obstacle == Obstacle::Fifo) EXPECT_TRUE(std::filesystem::is_fifo(settings));
+    if (c.obstacle == Obstacle::Folder) EXPECT_TRUE(std::filesystem::is_directory(settings));
+    EXPECT_EQ(FolderEntries(folder).size(), c.obstacle == Obstacle::ReadOnlyFolder ? 0u : 1u);
+    EXPECT_TRUE(FileExists(Path("out.png")));
+  }
 }
 
 TEST_F(DialogScriptCli, TheScriptSetsTheParametersAndThePicturesAreSaved) {
@@ -84,6 +136,8 @@ TEST_F(DialogScriptCli, BadScriptsAreRefusedWithTheirLineBeforeTheModuleIsLoaded
       {"type twelve 5\n", "script.txt:1: \"twelve\" is not an item number"},
       {"expect param taper 5\n", "script.txt:1: unknown parameter \"taper\""},
       {"expect alert\n", "script.txt:1: the expected alert text is missing"},
+      // Control bytes are echoed escaped: this one would retitle the terminal.
+      {"retitle\033]0;title\007 3\n", "script.txt:1: unknown command \"retitle\\x1b]0;title\\x07\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -93,10 +147,106 @@ TEST_F(DialogScriptCli, BadScriptsAreRefusedWithTheirLineBeforeTheModuleIsLoaded
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("no-such-module"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find_first_of("\033\007"), std::string::npos) << run.err;
   }
   const CliResult missing = Run({"bake", "in.png", "-o", "out.png", "--dialog-script", "none.txt"});
   EXPECT_EQ(missing.exitCode, 2);
-  EXPECT_NE(missing.err.find("cannot read the dialog script none.txt"), std::string::npos);
+  EXPECT_NE(missing.err.find("the dialog script none.txt"), std::string::npos) << missing.err;
+}
+
+// A script is read as --play reads an action file: a regular file of at
+// most 1 MiB, or a one-line message that names it (a device once grew the
+// run to gigabytes).
+TEST_F(DialogScriptCli, AScriptThatIsNoSmallRegularFileIsRefused) {
+  MakeFolder(Path("folder"));
+  WriteFileBytes(Path("big.txt"), std::string((1 << 20) + 1, '#'));
+  struct Case {
+    std::string script;
+    const char* message;
+  };
+  std::vector<Case> cases = {
+      {"folder", "it is not a regular file"},
+      {"big.txt", "a dialog script is at most 1 MiB"},
+  };
+  if (!LinuxOnlyRow("a device as the script", "Windows has no /dev/zero")) {
+    cases.push_back({"/dev/zero", "it is not a regular file"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const CliResult run = Run({"bake", "in.png", "-o", "out.png", "--dialog-script", c.script});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("the dialog script " + c.script), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    EXPECT_FALSE(FileExists(Path("out.png")));
+  }
+}
+
+// Pictures of the dialog go through the bake's own output path: never the
+// input or another picture of the run, an existing file only with --force,
+// refused before the dialog opens, and never written through a link.
+TEST_F(DialogScriptCli, DialogPicturesAreSavedAsSafelyAsTheBakesResults) {
+  const std::string input = ReadFileBytes(Path("in.png"));
+  WriteFileBytes(Path("old.png"), "an older picture");
+  struct Case {
+    const char* why;
+    std::string script;
+    std::vector<std::string> extra;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"the input from a script", "snapshot in.png\nkey ENTER\n", {}, "script.txt:1: 'in.png' is the input picture"},
+      {"the input, even with --force", "key ENTER\nsnapshot in.png\n", {"--force"}, "script.txt:2: 'in.png' is the input picture"},
+      {"the bake's output", "snapshot out.png\nkey ENTER\n", {}, "script.txt:1: 'out.png' is already the output"},
+      {"one name twice", "snapshot a.png\nkey ENTER\nsnapshot a.png\n", {}, "script.txt:3: 'a.png' is already"},
+      {"the preview's name", "snapshot p.png\nkey ENTER\n", {"--preview-out", "p.png"}, "script.txt:1: 'p.png' is already"},
+      {"an existing file from a script", "snapshot old.png\nkey ENTER\n", {}, "'old.png' exists; use --force"},
+      {"an existing file from the option", "key ENTER\n", {"--dialog-snapshot", "old.png"}, "--dialog-snapshot: 'old.png' exists; use --force"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Script(c.script);
+    std::vector<std::string> arguments = {"bake", "in.png", "-o", "out.png", "--dialog-script", "script.txt"};
+    arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
+    const CliResult run = Run(arguments);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFileBytes(Path("in.png")), input);
+    EXPECT_EQ(ReadFileBytes(Path("old.png")), "an older picture");
+    EXPECT_FALSE(FileExists(Path("out.png")));
+    EXPECT_FALSE(FileExists(Path("a.png")));
+    EXPECT_FALSE(FileExists(Path("p.png")));
+    EXPECT_EQ(FolderEntries(Path("")).size(), 3u);  // in.png, old.png, script.txt
+  }
+
+  // With --force an older picture is replaced, from a script and from the option.
+  Script("snapshot old.png\nkey ENTER\n");
+  const CliResult forced = Run({"bake", "in.png", "-o", "out.png", "--dialog-script", "script.txt",
+                                "--dialog-snapshot", "closed.png", "--force"});
+  ORBISFOLD_SKIP_WITHOUT_DIALOG_DRIVER(forced);
+  ASSERT_EQ(forced.exitCode, 0) << forced.err;
+  EXPECT_GT(ReadPicture(Path("old.png")).width, 300);
+  EXPECT_GT(ReadPicture(Path("closed.png")).width, 300);
+}
+
+TEST_F(DialogScriptCli, ALinkWhereTheDialogPictureGoesIsReplacedNotWrittenThrough) {
+  if (LinuxOnlyRow("a symbolic link as the snapshot", "links need privileges on Windows")) return;
+  WriteFileBytes(Path("target.txt"), "someone else's file");
+  std::filesystem::create_symlink("target.txt", Path("link.png"));
+  std::filesystem::create_symlink("missing.txt", Path("dangling.png"));
+  Script("snapshot dangling.png\nkey ENTER\n");
+  const CliResult refused = Run({"bake", "in.png", "-o", "out.png", "--dialog-script", "script.txt"});
+  EXPECT_EQ(refused.exitCode, 1) << refused.err;
+  EXPECT_NE(refused.err.find("'dangling.png' exists; use --force"), std::string::npos) << refused.err;
+  EXPECT_FALSE(FileExists(Path("missing.txt")));
+  EXPECT_FALSE(FileExists(Path("out.png")));
+
+  Script("snapshot link.png\nkey ENTER\n");
+  const CliResult run = Run({"bake", "in.png", "-o", "out.png", "--dialog-script", "script.txt", "--force"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ReadFileBytes(Path("target.txt")), "someone else's file");
+  EXPECT_FALSE(std::filesystem::is_symlink(Path("link.png")));
+  EXPECT_GT(ReadPicture(Path("link.png")).width, 300);
 }
 
 TEST_F(DialogScriptCli, ALineThatDoesNotHoldFailsTheRunAndWritesNothing) {
@@ -113,6 +263,9 @@ TEST_F(DialogScriptCli, ALineThatDoesNotHoldFailsTheRunAndWritesNothing) {
        "script.txt:2: this host cannot look into the module's parameters while its dialog is open"},
       {"click 9\n", "ended with the dialog still open"},
       {"key ENTER\nclick 8\n", "script.txt:2: the dialog has already closed"},
+      // -1 numbers the items nobody addresses (group boxes): no item of its own.
+      {"click -1\nkey ENTER\n", "script.txt:1: the dialog has no item -1"},
+      {"type -1 5\nkey ENTER\n", "script.txt:1: the dialog has no item -1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

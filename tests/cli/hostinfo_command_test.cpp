@@ -147,4 +147,13 @@ TEST_F(HostInfoCommand, FilesWithoutVersionInformationAreRefusedPlainly) {
 #endif
 }
 
+// A name from the file reaches the terminal with its control bytes
+// escaped: this one would retitle it.
+TEST_F(HostInfoCommand, ControlBytesOfTheFileAreShownEscaped) {
+  const CliResult run = Run({"hostinfo", Program("t.exe", Named("Ph\033]0;owned\007"))});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("InternalName: \"Ph\\x1b]0;owned\\x07\""), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find_first_of("\033\007"), std::string::npos) << run.out;
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // unless --force, and a failed or cancelled run leaves nothing behind.
 #if !defined(_WIN32)
 #include <signal.h>
+#include <sys/stat.h>
 #endif
 
 #include <filesystem>
@@ -77,5 +78,32 @@ TEST_F(OutputSafetyTest, InterruptCancelsTheRunAndLeavesNothing) {
   EXPECT_FALSE(FileExists(Path("out.png")));
   for (const std::string& name : FolderEntries(folder())) EXPECT_EQ(name.find(".out.png"), std::string::npos) << name;
 }
+
+#if !defined(_WIN32)
+// A replaced file keeps its permissions (a private result stays private, a
+// read-only one read-only); a new one gets the usual 0666 less the umask.
+TEST_F(OutputSafetyTest, ForceKeepsTheModeOfTheFileItReplaces) {
+  const mode_t mask = umask(022);
+  for (const mode_t mode : {mode_t(0600), mode_t(0444), mode_t(0640)}) {
+    SCOPED_TRACE(mode);
+    WriteFileBytes(Path("out.png"), "previous result");
+    ASSERT_EQ(chmod(Path("out.png").c_str(), mode), 0);
+    const CliResult run = Run({"bake", "in.png", "-o", "out.png", "--force"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    struct stat status;
+    ASSERT_EQ(stat(Path("out.png").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, mode);
+    EXPECT_EQ(ReadPicture(Path("out.png")).width, 64);
+    ASSERT_EQ(chmod(Path("out.png").c_str(), 0600), 0);
+    std::filesystem::remove(Path("out.png"));
+  }
+  const CliResult fresh = Run({"bake", "in.png", "-o", "new.png"});
+  umask(mask);
+  ASSERT_EQ(fresh.exitCode, 0) << fresh.err;
+  struct stat status;
+  ASSERT_EQ(stat(Path("new.png").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, mode_t(0644));
+}
+#endif
 
 }  // namespace

@@ -134,4 +134,35 @@ TEST_F(StaleTemporaryTest, ALaterRunRemovesOnlyOldFilesOfProcessesThatAreGone) {
   EXPECT_TRUE(FileExists(Path(live))) << "its owner still runs";
 }
 
+#if !defined(_WIN32)
+// A fault that ends the command while its result is being written (an
+// abort, a bad access inside the picture library) takes the temporary file
+// with it: only SIGKILL leaves one for a later run.
+TEST_F(StaleTemporaryTest, AFaultWhileTheResultIsWrittenLeavesNoTemporaryFile) {
+  std::vector<int> faults = {SIGABRT};
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  faults.push_back(SIGSEGV);
+#endif
+  WritePicture(Path("in.png"), PatternPicture(1600, 1600, 3));
+  for (const int fault : faults) {
+    SCOPED_TRACE(fault);
+    const pid_t pid = StartCli({"bake", "in.png", "-o", "out.tif", "--compression", "9"}, folder(), ChildLimits{});
+    ASSERT_GT(pid, 0);
+    bool writing = false;
+    for (int wait = 0; wait < 20000 && !writing && Alive(pid); ++wait) {
+      for (const std::string& name : FolderEntries(folder()))
+        writing = writing || name.rfind(".orbisfold-", 0) == 0;
+      if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (writing) kill(pid, fault);
+    const CliResult result = FinishCli(pid, folder());
+    if (!writing || result.exitCode == 0) GTEST_SKIP() << "the bake finished before the fault";
+    EXPECT_EQ(result.exitCode, 128 + fault) << result.err;
+    for (const std::string& name : FolderEntries(folder()))
+      EXPECT_EQ(name.rfind(".orbisfold-", 0), std::string::npos) << "temporary file left: " << name;
+    EXPECT_FALSE(FileExists(Path("out.tif")));
+  }
+}
+#endif
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 #include "case_names.h"
 #include "run_fixture.h"
@@ -135,6 +136,64 @@ TEST_P(AllocationSweep, EveryFailedAllocationEndsInMemFullErrOrTheReferenceBytes
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, AllocationSweep, ::testing::ValuesIn(kSweeps), NameFromWhy());
+
+#ifndef _WIN32
+// The module registers itself as it loads, where nothing may throw: an
+// allocation that fails at any point of the load leaves the load failed
+// with a message (or bad_alloc from the host's own side), never an abort.
+TEST(LoadSweep, EveryFailedAllocationWhileTheModuleLoadsFailsTheLoadWithAMessage) {
+  int refused = 0;
+  for (long index = 0;; ++index) {
+    std::string error;
+    std::unique_ptr<LoadedModule> module;
+    gCount = 0;
+    gFailAt = index;
+    gArmed = true;
+    try {
+      module = LoadedModule::Load(ORBISFOLD_MODULE_PATH, &error);
+    } catch (const std::bad_alloc&) {
+      error = "bad_alloc";
+    }
+    gArmed = false;
+    const long reached = gCount.load();
+    if (!module) {
+      ++refused;
+      EXPECT_FALSE(error.empty()) << "allocation " << index;
+    }
+    module.reset();
+    if (reached <= index) break;
+    ASSERT_LT(index, 100000) << "the sweep does not end";
+  }
+  EXPECT_GT(refused, 0);
+  // A load after them all works as ever.
+  EXPECT_NE(LoadModule(), nullptr);
+}
+#endif
+
+// A large picture is copied by a few threads; an allocation that fails
+// while they start leaves the copy to the threads that did, which are
+// joined (a thread left joinable ended the process).
+TEST(LoadSweep, AFailedAllocationWhileTheCopyThreadsStartEndsTheRunCleanly) {
+  const Document source = Picture(2400, 2400);
+  RunOptions options;
+  options.personality = HostPersonality::Basic;
+  for (long index = 0; index < 12; ++index) {
+    Document document = source;
+    std::unique_ptr<LoadedModule> module = LoadSweptModule();
+    ASSERT_NE(module, nullptr);
+    gCount = 0;
+    gFailAt = index;
+    gArmed = true;
+    RunResult result;
+    try {
+      result = RunFilter(*module, document, options);
+    } catch (const std::bad_alloc&) {
+      result.result = memFullErr;
+    }
+    gArmed = false;
+    EXPECT_TRUE(result.result == noErr || result.result == memFullErr) << "allocation " << index;
+  }
+}
 
 TEST(CancelSweep, ACancelAtEveryPollEndsInUserCanceledErrOrTheReferenceBytes) {
   std::unique_ptr<LoadedModule> module = LoadModule();

@@ -2,6 +2,11 @@
 // files, values kept as read, and path limits.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +21,13 @@
 
 namespace {
 
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST_F(SettingsFile, TheExampleIsWrittenAsItsSixteenBytesAndReadBackIntoTheParameters) {
   BakeParameters chosen{};
   chosen.gSubdivide = 5;
@@ -29,7 +41,7 @@ TEST_F(SettingsFile, TheExampleIsWrittenAsItsSixteenBytesAndReadBackIntoTheParam
   CopyParametersToSettings(chosen, record);
   ASSERT_EQ(WriteSettingsFile(&record, kSettingsRecordSize), 1);  // creates both folders
   EXPECT_EQ(FileBytes(), kExample);
-  EXPECT_FALSE(fs::exists(Folder() / "Params.tmp")) << "the temporary file is gone";
+  EXPECT_EQ(Names(Folder()), std::vector<std::string>{"Params.sav"}) << "the temporary file is gone";
 
   record = SettingsRecord{};
   ASSERT_EQ(ReadSettingsFile(&record, kSettingsRecordSize), 1);
@@ -137,7 +149,7 @@ TEST_F(SettingsFile, AFolderInTheWayOfTheFileFailsTheWriteAndLeavesNothingBehind
   SettingsRecord record = RecordOf(kExample);
   EXPECT_EQ(WriteSettingsFile(&record, kSettingsRecordSize), 0);
   EXPECT_TRUE(fs::is_directory(File()));
-  EXPECT_FALSE(fs::exists(Folder() / "Params.tmp"));
+  EXPECT_EQ(Names(Folder()), std::vector<std::string>{"Params.sav"}) << "the temporary file is gone";
 }
 
 TEST_F(SettingsFile, PathsThatDoNotFitTouchNoFile) {
@@ -175,5 +187,33 @@ TEST_F(SettingsFile, PathsThatDoNotFitTouchNoFile) {
     }
   }
 }
+
+#if !defined(_WIN32)
+// Only a regular file is the settings file: a FIFO would hang the dialog
+// (it counts as absent and stays as it is). The temporary file of a write
+// is made afresh, so a link planted at the old fixed name leads nowhere.
+TEST_F(SettingsFile, OnlyARegularFileIsReadAndNoPlantedLinkIsFollowed) {
+  fs::create_directories(Folder());
+  ASSERT_EQ(mkfifo(File().c_str(), 0600), 0);
+  SettingsRecord record = RecordOf(kExample);
+  EXPECT_EQ(ReadSettingsFile(&record, kSettingsRecordSize), 0);
+  EXPECT_EQ(WriteSettingsFile(&record, kSettingsRecordSize), 0);
+  EXPECT_TRUE(fs::is_fifo(File()));
+  EXPECT_EQ(Names(Folder()), std::vector<std::string>{"Params.sav"});
+  fs::remove(File());
+
+  const fs::path victim = fs::path(profile_) / "victim.txt";
+  { std::ofstream(victim) << "the user's own file"; }
+  fs::create_symlink(victim, Folder() / "Params.tmp");
+  ASSERT_EQ(WriteSettingsFile(&record, kSettingsRecordSize), 1);
+  EXPECT_EQ(FileBytes(), kExample);
+  std::ifstream in(victim);
+  std::string text;
+  std::getline(in, text);
+  EXPECT_EQ(text, "the user's own file");
+  EXPECT_TRUE(fs::is_symlink(Folder() / "Params.tmp"));
+  EXPECT_EQ(Names(Folder()), (std::vector<std::string>{"Params.sav", "Params.tmp"}));
+}
+#endif
 
 }  // namespace

@@ -50,8 +50,10 @@ TEST(WindowsSettingsFile, IsWrittenAndReadInTheProfilesApplicationData) {
   const std::vector<uint8_t> expected = {0x05, 0x00, 0x3C, 0x00, 0x31, 0x44, 0x6F, 0x6D,
                                          0x32, 0x49, 0x6F, 0x6D, 0x01, 0x00, 0x01, 0x00};
   EXPECT_EQ(bytes, expected);
-  EXPECT_EQ(GetFileAttributesA((folder + "\\Params.tmp").c_str()), INVALID_FILE_ATTRIBUTES)
-      << "the temporary file is gone";
+  WIN32_FIND_DATAA entry;
+  const HANDLE temporaries = FindFirstFileA((folder + "\\~*.tmp").c_str(), &entry);
+  EXPECT_EQ(temporaries, INVALID_HANDLE_VALUE) << "the temporary file is gone";
+  if (temporaries != INVALID_HANDLE_VALUE) FindClose(temporaries);
 
   SettingsRecord read{};
   ASSERT_EQ(ReadSettingsFile(&read, kSettingsRecordSize), 1);

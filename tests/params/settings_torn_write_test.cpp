@@ -2,6 +2,8 @@
 // failing file writes, as when the disk fills up) keeps the previous file.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "params/settings_file.h"
 #include "platform/standin.h"
 #include "settings_fixture.h"
@@ -16,7 +18,8 @@ TEST_F(SettingsFile, AWriteThatFailsMidwayKeepsThePreviousFile) {
   EXPECT_EQ(WriteSettingsFile(&record, kSettingsRecordSize), 0);
   StandinFailFileWritesAfter(-1);
   EXPECT_EQ(FileBytes(), kExample);
-  EXPECT_FALSE(fs::exists(Folder() / "Params.tmp")) << "the torn temporary file is removed";
+  EXPECT_EQ(std::distance(fs::directory_iterator(Folder()), fs::directory_iterator()), 1)
+      << "the torn temporary file is removed";
 
   SettingsRecord read{};
   EXPECT_EQ(ReadSettingsFile(&read, kSettingsRecordSize), 1);

@@ -2,8 +2,10 @@
 // a failed run writes nothing to standard output, messages go to standard
 // error, and the combinations that cannot work are refused.
 #include <stdlib.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -113,6 +115,55 @@ TEST_F(Streams, MessagesGoToStandardErrorAndAFailureWritesNothing) {
   EXPECT_NE(capped.err.find("standard input holds more than 1000 bytes"), std::string::npos) << capped.err;
   // Nothing is left in the temporary folder.
   EXPECT_EQ(Shell("ls -A tmp").out, "");
+}
+
+// A reader that stops early (`| head`) makes a failed write: exit 1 with one
+// line, not death by SIGPIPE, and no copy of the input left behind. Folders
+// that killed runs left are removed by a later run, as stale temporaries
+// are: those of a process that is gone and an hour old, no others.
+TEST_F(Streams, AReaderThatClosesEarlyFailsTheRunAndLeavesNoCopy) {
+  // The reader closes its end before the command writes a byte: the input
+  // arrives only once it has.
+  const std::string waitForReader = "until [ -e closed ]; do sleep 0.01; done; ";
+  const std::string reader = " | { exec 0<&-; touch closed; }; cat code.txt; cat err.txt >&2";
+  const Outcome cut = Shell("{ " + waitForReader + "cat \"$SAMPLE\"; } | "
+                            "{ $ORBISFOLD bake - -o - --type sphere 2>err.txt; echo $? >code.txt; }" + reader);
+  EXPECT_EQ(cut.out, "1\n") << cut.err;
+  EXPECT_NE(cut.err.find("orbisfold: error: cannot write standard output"), std::string::npos) << cut.err;
+  EXPECT_EQ(std::count(cut.err.begin(), cut.err.end(), '\n'), 1) << cut.err;
+  ASSERT_EQ(Shell("rm closed").exitCode, 0);
+  const Outcome help = Shell("{ " + waitForReader + "$ORBISFOLD help bake 2>err.txt; echo $? >code.txt; }" + reader);
+  EXPECT_EQ(help.out, "1\n") << help.err;
+  EXPECT_NE(help.err.find("orbisfold: error: cannot write standard output"), std::string::npos) << help.err;
+  EXPECT_EQ(Shell("ls -A tmp").out, "");
+
+  const Outcome gone = Shell("sh -c 'echo $$'");
+  ASSERT_EQ(gone.exitCode, 0);
+  const std::string dead = gone.out.substr(0, gone.out.size() - 1);
+  const std::string live = std::to_string(getpid());
+  ASSERT_EQ(Shell("mkdir tmp/orbisfold-stdin-" + dead + "-old tmp/orbisfold-stdout-" + dead + "-old "
+                  "tmp/orbisfold-stdin-" + dead + "-new tmp/orbisfold-stdin-" + live + "-live && "
+                  "echo spooled > tmp/orbisfold-stdin-" + dead + "-old/standard-input.png && "
+                  "touch -d '2 hours ago' tmp/orbisfold-stdin-" + dead + "-old tmp/orbisfold-stdout-" + dead + "-old "
+                  "tmp/orbisfold-stdin-" + live + "-live").exitCode, 0);
+  const Outcome run = Shell("cat \"$SAMPLE\" | $ORBISFOLD bake - -o piped.png --quiet && ls -A tmp");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  // The new one may still be in use by a process of another namespace; a
+  // live process keeps its own.
+  EXPECT_EQ(run.out.find("-old"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("orbisfold-stdin-" + dead + "-new"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("-live"), std::string::npos) << run.out;
+}
+
+// On a terminal the progress bar and the messages show a file name's
+// control bytes escaped: this name would retitle the terminal.
+TEST_F(Streams, ControlBytesOfANameReachTheTerminalEscaped) {
+  ASSERT_EQ(Shell("cp \"$SAMPLE\" \"$(printf 'in\\033]0;x\\007.png')\"").exitCode, 0);
+  const Outcome run = Shell("script -qec \"$ORBISFOLD bake in*.png -o out.png; "
+                            "$ORBISFOLD bake in*.png -o out.png\" /dev/null");
+  EXPECT_NE(run.out.find("baking in\\x1b]0;x\\x07.png"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("'out.png' exists"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("\033]0;"), std::string::npos) << run.out;
 }
 
 TEST_F(Streams, ImpossibleCombinationsAreRefused) {
