@@ -69,8 +69,12 @@ TEST_F(DialogScriptCli, SettingsThatCannotBeSavedAreSaidOnceAndTheRunSucceeds) {
     std::filesystem::remove_all(folder + "/Params.sav");
     const std::string settings = folder + "/Params.sav";
 #if !defined(_WIN32)
-    if (c.obstacle == Obstacle::Fifo) ASSERT_EQ(mkfifo(settings.c_str(), 0600), 0);
-    if (c.obstacle == Obstacle::ReadOnlyFolder) ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    if (c.obstacle == Obstacle::Fifo) {
+      ASSERT_EQ(mkfifo(settings.c_str(), 0600), 0);
+    }
+    if (c.obstacle == Obstacle::ReadOnlyFolder) {
+      ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    }
 #endif
     if (c.obstacle == Obstacle::Folder) MakeFolder(settings);
     const CliResult run = Run({"bake", "in.png", "-o", "out.png", "--force", "--host", "gimp", "--profile",
@@ -85,8 +89,12 @@ TEST_F(DialogScriptCli, SettingsThatCannotBeSavedAreSaidOnceAndTheRunSucceeds) {
     EXPECT_NE(first, std::string::npos) << run.err;
     EXPECT_EQ(run.err.find(warning, first + 1), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("Orbisfold"), std::string::npos) << run.err;
-    if (c.obstacle == Obstacle::Fifo) EXPECT_TRUE(std::filesystem::is_fifo(settings));
-    if (c.obstacle == Obstacle::Folder) EXPECT_TRUE(std::filesystem::is_directory(settings));
+    if (c.obstacle == Obstacle::Fifo) {
+      EXPECT_TRUE(std::filesystem::is_fifo(settings));
+    }
+    if (c.obstacle == Obstacle::Folder) {
+      EXPECT_TRUE(std::filesystem::is_directory(settings));
+    }
     EXPECT_EQ(FolderEntries(folder).size(), c.obstacle == Obstacle::ReadOnlyFolder ? 0u : 1u);
     EXPECT_TRUE(FileExists(Path("out.png")));
   }
