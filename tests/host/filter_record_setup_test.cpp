@@ -115,10 +115,12 @@ TEST(FilterRecordSetup, FillsTheRestAsARealHostDoes) {
   EXPECT_EQ(r.outPlaneBytes, 1);
   EXPECT_EQ(r.inTileHeight, 7);
   EXPECT_EQ(r.maskTileWidth, 12);
-  ASSERT_NE(r.hostProc, nullptr);
-  ASSERT_NE(r.processEvent, nullptr);
-  ASSERT_NE(r.getPropertyObsolete, nullptr);
-  ASSERT_NE(r.colorServices, nullptr);
+  // Compared as values: some of these members are off their natural
+  // boundary in the packed record, so no reference may bind to them.
+  ASSERT_TRUE(r.hostProc != nullptr);
+  ASSERT_TRUE(r.processEvent != nullptr);
+  ASSERT_TRUE(r.getPropertyObsolete != nullptr);
+  ASSERT_TRUE(r.colorServices != nullptr);
   intptr_t data = 5;
   r.hostProc(1, &data);
   r.processEvent(nullptr);
