@@ -8,8 +8,10 @@ orbisfold_packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark
 # The glTF model writer, and the browser that tests the model's check page.
 orbisfold_packages+=(libtinygltf-dev chromium)
 # GIMP and its plug-in development files, for the GIMP plug-in and its
-# tests under a virtual display (xdotool clicks in the dialog's window).
-orbisfold_packages+=(gimp libgimp2.0-dev xvfb xauth xdotool)
+# tests under a virtual display (xdotool clicks in the dialog's window);
+# the theme engine GIMP's themes are drawn with, which a plug-in's window
+# loads too.
+orbisfold_packages+=(gimp libgimp2.0-dev gtk2-engines-pixbuf xvfb xauth xdotool)
 # PE files with version resources, and a second reader of them, for the tests.
 orbisfold_packages+=(python3-distlib icoutils)
 

@@ -661,7 +661,7 @@ CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
       ->check(CLI::IsMember({"full", "basic", "gimp", "premiere"}, CLI::ignore_case));
   bake->add_option("--profile", o->profileFolder,
                    "The user profile folder the filter sees; under --host gimp it keeps its last "
-                   "settings there [$HOME]")
+                   "settings there [$USERPROFILE, else $XDG_CONFIG_HOME/orbisfold, else ~/.config/orbisfold]")
       ->check(CLI::ExistingDirectory);
   bake->add_option("--memory", o->memory,
                    "Memory budget offered to the filter, in bytes (suffixes KB, MB, GB); a smaller "
