@@ -41,7 +41,7 @@ TEST(DebianPackage, UnpackedPackageRunsAndNamesItsDependencies) {
   const std::string bytes = ReadFile(scratch + "/from_package.png");
   EXPECT_FALSE(bytes.empty());
   EXPECT_TRUE(bytes == ReadFile(scratch + "/from_build.png"));
-  EXPECT_TRUE(Exists(root + "/usr/share/man/man1/orbisfold.1"));
+  EXPECT_TRUE(Exists(root + "/usr/share/man/man1/orbisfold-bake.1.gz"));
   RemoveTree(scratch);
 }
 
