@@ -31,13 +31,13 @@ add_dependencies(orbisfold_api orbisfold_module)
 
 include(CMakePackageConfigHelpers)
 set(ORBISFOLD_INSTALL_CMAKEDIR "lib/cmake/Orbisfold")
-install(TARGETS orbisfold_api EXPORT OrbisfoldTargets LIBRARY DESTINATION lib/orbisfold)
-install(FILES host/api/orbisfold/host.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orbisfold)
-install(EXPORT OrbisfoldTargets NAMESPACE Orbisfold:: DESTINATION ${ORBISFOLD_INSTALL_CMAKEDIR})
+install(TARGETS orbisfold_api EXPORT OrbisfoldTargets LIBRARY DESTINATION lib/orbisfold COMPONENT command)
+install(FILES host/api/orbisfold/host.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orbisfold COMPONENT dev)
+install(EXPORT OrbisfoldTargets NAMESPACE Orbisfold:: DESTINATION ${ORBISFOLD_INSTALL_CMAKEDIR} COMPONENT dev)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/OrbisfoldConfig.cmake.in
                               ${PROJECT_BINARY_DIR}/OrbisfoldConfig.cmake
                               INSTALL_DESTINATION ${ORBISFOLD_INSTALL_CMAKEDIR})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/OrbisfoldConfigVersion.cmake
                                  COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/OrbisfoldConfig.cmake ${PROJECT_BINARY_DIR}/OrbisfoldConfigVersion.cmake
-        DESTINATION ${ORBISFOLD_INSTALL_CMAKEDIR})
+        DESTINATION ${ORBISFOLD_INSTALL_CMAKEDIR} COMPONENT dev)

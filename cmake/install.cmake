@@ -13,6 +13,9 @@
 #   share/orbisfold/samples/              the sample pictures the manual's examples bake
 #   share/doc/orbisfold/                  the README, and the guide with its pictures in docs/
 include(GNUInstallDirs)
+# What is installed without naming its part goes into the command's
+# package (cmake/debian_packages.cmake).
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME command)
 include(${PROJECT_SOURCE_DIR}/cmake/api.cmake)
 
 set(ORBISFOLD_INSTALL_PRIVATE_LIBDIR "lib/orbisfold")
@@ -81,26 +84,3 @@ if(TARGET test_install)
                              ORBISFOLD_CXX_COMPILER="${CMAKE_CXX_COMPILER}"
                              ORBISFOLD_CXX_FLAGS="${CMAKE_CXX_FLAGS}")
 endif()
-
-# ---------------------------------------------------------------------------
-# The Debian package: cpack -G DEB in the build folder. Its dependencies are
-# computed by dpkg-shlibdeps from the libraries the binaries link.
-set(CPACK_PACKAGE_NAME "orbisfold")
-set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "bakes pictures of cylinders, cones and spheres into unwrapped textures")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Orbisfold takes a front view of a cylinder, cone or sphere and bakes it into the\n"
-    "unwrapped texture of that primitive. The package holds the orbisfold command,\n"
-    "the filter module with its own host, the Python module and the C++ API.")
-set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
-set(CPACK_GENERATOR "DEB")
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(ORBISFOLD_PACKAGE_MAINTAINER "Orbisfold maintainers <orbisfold@localhost>"
-    CACHE STRING "Maintainer field of the Debian package")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ORBISFOLD_PACKAGE_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_SECTION "graphics")
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Installed binaries without their debugging sections.
-set(CPACK_STRIP_FILES TRUE)
-include(CPack)
