@@ -30,10 +30,14 @@ endif()
 if(TARGET orbisfold_gimp)
   list(APPEND ORBISFOLD_DEB_COMPONENTS gimp)
 endif()
+if(TARGET orbisfold_photo)
+  list(APPEND ORBISFOLD_DEB_COMPONENTS photo)
+endif()
 set(ORBISFOLD_DEB_command_NAME orbisfold)
 set(ORBISFOLD_DEB_dev_NAME liborbisfold-dev)
 set(ORBISFOLD_DEB_python_NAME python3-orbisfold)
 set(ORBISFOLD_DEB_gimp_NAME gimp-plugin-orbisfold)
+set(ORBISFOLD_DEB_photo_NAME orbisfold-photo)
 
 # Each package's copyright file and compressed changelog.
 foreach(component ${ORBISFOLD_DEB_COMPONENTS})
@@ -84,10 +88,17 @@ page.")
 # platform library opens only when a picture is drawn.
 set(CPACK_DEBIAN_COMMAND_PACKAGE_RECOMMENDS "libcairo2, fonts-dejavu-core")
 if(TARGET orbisfold_photo)
-  # The photo room's library opens OpenCV on demand, as the picture library
-  # opens OpenImageIO; without OpenCV only photo mode is missing.
-  set(CPACK_DEBIAN_COMMAND_PACKAGE_RECOMMENDS
-      "${CPACK_DEBIAN_COMMAND_PACKAGE_RECOMMENDS}, libopencv-calib3d406, libopencv-imgproc406")
+  # The command opens the photo room's library (and with it OpenCV) only
+  # for photo mode: a package of its own, which the command recommends.
+  set(CPACK_DEBIAN_COMMAND_PACKAGE_RECOMMENDS "${CPACK_DEBIAN_COMMAND_PACKAGE_RECOMMENDS}, orbisfold-photo")
+  set(CPACK_DEBIAN_PHOTO_PACKAGE_NAME orbisfold-photo)
+  set(CPACK_DEBIAN_PHOTO_PACKAGE_DEPENDS "orbisfold ${same_version}")
+  set(CPACK_COMPONENT_PHOTO_DESCRIPTION
+      "photo mode of Orbisfold: from a phone photo to the front view
+The library the orbisfold command opens for photo mode: it finds the object
+in a photo taken from a little above its middle, fits the camera and
+resamples the photo into the straight-on front view the bake expects, with
+OpenCV.")
 endif()
 set(CPACK_DEBIAN_COMMAND_PACKAGE_SUGGESTS "python3-orbisfold, gimp-plugin-orbisfold")
 

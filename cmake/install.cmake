@@ -13,9 +13,6 @@
 #   share/orbisfold/samples/              the sample pictures the manual's examples bake
 #   share/doc/orbisfold/                  the README, and the guide with its pictures in docs/
 include(GNUInstallDirs)
-# What is installed without naming its part goes into the command's
-# package (cmake/debian_packages.cmake).
-set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME command)
 include(${PROJECT_SOURCE_DIR}/cmake/api.cmake)
 
 set(ORBISFOLD_INSTALL_PRIVATE_LIBDIR "lib/orbisfold")

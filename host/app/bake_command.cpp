@@ -722,7 +722,8 @@ CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
                                                                        : std::string("must be at least 1 byte");
           },
           "BYTES"));
-  bake->add_flag("--force", o->force, "Replace an existing output file");
+  bake->add_flag("--force", o->force,
+                 "Replace an existing output file; with -o -, write the picture to a terminal too");
   bake->add_option("--compression", o->compression,
                    "PNG/TIFF compression level 0 to 9 for smaller files (slower) [fast]")
       ->check(CLI::Range(0, 9));

@@ -204,8 +204,10 @@ std::vector<Example> FromHelp(const std::string& folder, const std::string& argu
   std::vector<Example> examples;
   std::istringstream text(help.output);
   std::string line;
+  // The usage line names the command too; it is no example.
   while (std::getline(text, line))
-    if (RunsTheCommand(Trim(line))) examples.push_back({"orbisfold " + arguments, Trim(line)});
+    if (Trim(line).rfind("Usage:", 0) != 0 && RunsTheCommand(Trim(line)))
+      examples.push_back({"orbisfold " + arguments, Trim(line)});
   return examples;
 }
 

@@ -109,6 +109,20 @@ TEST_F(DebianPackages, TheUnpackedCommandBakesTheBuildsBytesAndHasItsManual) {
     EXPECT_TRUE(Exists(root + "/" + file)) << file;
 }
 
+// A file installed with no package named for it would be in none.
+TEST_F(DebianPackages, EveryInstalledFileIsInAPackage) {
+  const std::string tree = scratch_ + "/installed";
+  InstallInto(tree + "/usr");
+  if (HasFatalFailure()) return;
+  std::string listings;
+  for (const auto& [name, file] : packages_) listings += "dpkg-deb -c " + Quote(file) + "; ";
+  const ShellResult missing = Shell("cd " + Quote(tree) + " && find . ! -type d | sort > ../installed.txt && (" +
+                                    listings + ") | awk '{ print $6 }' | sort -u > ../packaged.txt && "
+                                    "comm -23 ../installed.txt ../packaged.txt");
+  EXPECT_EQ(missing.exitCode, 0) << missing.output;
+  EXPECT_EQ(missing.output, "") << "installed, but in no package:\n" << missing.output;
+}
+
 TEST_F(DebianPackages, InstallingAndPurgingEachLeavesNothingBehind) {
   for (const auto& [name, file] : packages_) {
     SCOPED_TRACE(name);

@@ -192,8 +192,9 @@ class ORBISFOLD_API Module {
   bool WriteAction(const std::string& path, const Action& action, std::string* error) const;
 
   // Bakes `image` in place; framing may change its size. On failure or
-  // cancel the picture is left as it was and the outcome says why. Invalid parameter values are refused
-  // before the module is called (resultCode 0, a message).
+  // cancel the picture is left as it was and the outcome says why.
+  // Invalid parameter values are refused before the module is called
+  // (resultCode 0, a message).
   RunOutcome Run(Image& image, const RunSettings& settings);
 
   struct Impl;
