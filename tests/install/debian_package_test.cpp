@@ -51,7 +51,9 @@ class DebianPackages : public ::testing::Test {
 std::string DebianPackages::scratch_, DebianPackages::packOutput_;
 std::map<std::string, std::string> DebianPackages::packages_;
 
-TEST_F(DebianPackages, LintianFindsNoErrorOrWarningInAnyPackage) {
+// Each TEST_F runs in a process of its own and makes the packages anew, so
+// the checks are grouped in two: what the packages are, and what they do.
+TEST_F(DebianPackages, LintianFindsNothingAndEachPackageNamesWhatItNeedsAndHoldsItsFiles) {
   EXPECT_GE(packages_.size(), 3u) << packOutput_;
   EXPECT_EQ(packages_.count("gimp-plugin-orbisfold"), size_t(Exists(std::string(ORBISFOLD_BINARY_DIR) +
                                                                      "/gimp-plug-ins/orbisfold/orbisfold")));
@@ -59,9 +61,7 @@ TEST_F(DebianPackages, LintianFindsNoErrorOrWarningInAnyPackage) {
   for (const auto& [name, file] : packages_) files += " " + Quote(file);
   const ShellResult lintian = Shell("lintian --tag-display-limit 0" + files + " 2>&1 | grep -E '^[EW]: '");
   EXPECT_EQ(lintian.output, "") << "lintian:\n" << lintian.output;
-}
 
-TEST_F(DebianPackages, EachPackageNamesWhatItNeedsAndRecommends) {
   struct Row {
     const char* package;
     const char* field;
@@ -87,9 +87,21 @@ TEST_F(DebianPackages, EachPackageNamesWhatItNeedsAndRecommends) {
     for (const std::string& name : row.absent)
       EXPECT_EQ(value.find(name), std::string::npos) << row.package << " " << row.field << ": " << value;
   }
+
+  // A file installed with no package named for it would be in none.
+  const std::string tree = scratch_ + "/installed";
+  InstallInto(tree + "/usr");
+  if (HasFatalFailure()) return;
+  std::string listings;
+  for (const auto& [name, file] : packages_) listings += "dpkg-deb -c " + Quote(file) + "; ";
+  const ShellResult missing = Shell("cd " + Quote(tree) + " && find . ! -type d | sort > ../installed.txt && (" +
+                                    listings + ") | awk '{ print $6 }' | sort -u > ../packaged.txt && "
+                                    "comm -23 ../installed.txt ../packaged.txt");
+  EXPECT_EQ(missing.exitCode, 0) << missing.output;
+  EXPECT_EQ(missing.output, "") << "installed, but in no package:\n" << missing.output;
 }
 
-TEST_F(DebianPackages, TheUnpackedCommandBakesTheBuildsBytesAndHasItsManual) {
+TEST_F(DebianPackages, TheCommandBakesAsBuiltAndEachPackageInstallsAndPurgesLeavingNothing) {
   const std::string root = scratch_ + "/unpacked";
   const ShellResult unpack = Shell("dpkg -x " + Quote(packages_.at("orbisfold")) + " " + Quote(root));
   ASSERT_EQ(unpack.exitCode, 0) << unpack.output;
@@ -107,29 +119,12 @@ TEST_F(DebianPackages, TheUnpackedCommandBakesTheBuildsBytesAndHasItsManual) {
   for (const char* file : {"usr/share/man/man1/orbisfold-bake.1.gz", "usr/share/doc/orbisfold/copyright",
                            "usr/share/doc/orbisfold/changelog.gz", "usr/share/orbisfold/samples/can.png"})
     EXPECT_TRUE(Exists(root + "/" + file)) << file;
-}
 
-// A file installed with no package named for it would be in none.
-TEST_F(DebianPackages, EveryInstalledFileIsInAPackage) {
-  const std::string tree = scratch_ + "/installed";
-  InstallInto(tree + "/usr");
-  if (HasFatalFailure()) return;
-  std::string listings;
-  for (const auto& [name, file] : packages_) listings += "dpkg-deb -c " + Quote(file) + "; ";
-  const ShellResult missing = Shell("cd " + Quote(tree) + " && find . ! -type d | sort > ../installed.txt && (" +
-                                    listings + ") | awk '{ print $6 }' | sort -u > ../packaged.txt && "
-                                    "comm -23 ../installed.txt ../packaged.txt");
-  EXPECT_EQ(missing.exitCode, 0) << missing.output;
-  EXPECT_EQ(missing.output, "") << "installed, but in no package:\n" << missing.output;
-}
-
-TEST_F(DebianPackages, InstallingAndPurgingEachLeavesNothingBehind) {
   for (const auto& [name, file] : packages_) {
     SCOPED_TRACE(name);
     const std::string root = scratch_ + "/install-" + name;
     ASSERT_EQ(Shell("mkdir -p " + Quote(root + "/tree") + " " + Quote(root + "/admin/updates") + " " +
-                    Quote(root + "/admin/info") + " && touch " + Quote(root + "/admin/status"))
-                  .exitCode,
+                    Quote(root + "/admin/info") + " && touch " + Quote(root + "/admin/status")).exitCode,
               0);
     std::string files = Quote(file);
     if (name != "orbisfold") files = Quote(packages_.at("orbisfold")) + " " + files;
@@ -138,13 +133,15 @@ TEST_F(DebianPackages, InstallingAndPurgingEachLeavesNothingBehind) {
     if (name == "python3-orbisfold") {
       // Python writes its byte code beside the module when it may.
       const std::string script = "import orbisfold; print(orbisfold.info()['name'])";
-      const ShellResult python = Shell("cd " + Quote(root) + " && env -u PYTHONDONTWRITEBYTECODE PYTHONPATH=" + Quote(root + "/tree/usr/lib/python3/dist-packages") +
-                                       " " ORBISFOLD_PYTHON_ENVIRONMENT " " + Quote(ORBISFOLD_PYTHON) + " -c " +
-                                       Quote(script));
+      const ShellResult python =
+          Shell("cd " + Quote(root) + " && env -u PYTHONDONTWRITEBYTECODE PYTHONPATH=" +
+                Quote(root + "/tree/usr/lib/python3/dist-packages") + " " ORBISFOLD_PYTHON_ENVIRONMENT " " +
+                Quote(ORBISFOLD_PYTHON) + " -c " + Quote(script));
       ASSERT_EQ(python.exitCode, 0) << python.output;
       EXPECT_TRUE(Exists(root + "/tree/usr/lib/python3/dist-packages/orbisfold/__pycache__"));
     }
-    const ShellResult purge = Dpkg(root, "--purge " + std::string(name == "orbisfold" ? "" : name + " ") + "orbisfold");
+    const ShellResult purge =
+        Dpkg(root, "--purge " + std::string(name == "orbisfold" ? "" : name + " ") + "orbisfold");
     ASSERT_EQ(purge.exitCode, 0) << purge.output;
     const ShellResult left = Shell("cd " + Quote(root + "/tree") + " && find . -mindepth 1");
     EXPECT_EQ(left.output, "") << "left behind:\n" << left.output;
