@@ -313,7 +313,7 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
     }
   }
   const DescriptorItem* makesTemplate = FindItem(descriptor, kKeyMakeTemplate);
-  const ModelRequest modelRequest{options.model, options.viewPage, options.framing.worldMap};
+  const ModelRequest modelRequest{options.model, options.viewPage, options.framing.worldMap, options.upsideDown};
   if (int code = CheckModelRequest(modelRequest, makesTemplate && makesTemplate->boolean, input, options.force);
       code != kExitSuccess)
     return code;
@@ -789,11 +789,6 @@ int RunBakeCommand(const BakeOptions& given) {
     const ConeOfTopRatio cone = ConeFromTopRatio(*options.topRatio);
     options.choices.taperRatio = cone.taperRatio;
     options.upsideDown = cone.upsideDown;
-  }
-  if (options.upsideDown && !options.model.empty()) {
-    PrintError("--model makes cones that narrow towards the top; for --top-ratio above 1, bake without "
-               "--model");
-    return kExitUsage;
   }
   if (options.cone && !options.choices.taperRatio) {
     PrintError("--type cone needs the taper: give --taper N (0 to 100) or --top-ratio R (the top "
