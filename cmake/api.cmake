@@ -28,16 +28,25 @@ target_link_libraries(orbisfold_api PRIVATE orbisfold_host orbisfold_warnings nl
 # link here, not in the program that loads it.
 target_link_options(orbisfold_api PRIVATE -Wl,--exclude-libs,ALL -Wl,-z,defs)
 add_dependencies(orbisfold_api orbisfold_module)
+# Framing (crop, auto-crop, resize, the world-map canvas) through the
+# picture library, as the command frames pictures, where it is built.
+if(TARGET orbisfold_pictures)
+  target_sources(orbisfold_api PRIVATE host/app/framing.cpp host/app/framing_ops_dispatch.cpp
+                 host/app/picture_library_loader_posix.cpp)
+  target_link_libraries(orbisfold_api PRIVATE CLI11::CLI11)
+  target_compile_definitions(orbisfold_api PRIVATE ORBISFOLD_API_FRAMING=1)
+  add_dependencies(orbisfold_api orbisfold_pictures)
+endif()
 
 include(CMakePackageConfigHelpers)
 set(ORBISFOLD_INSTALL_CMAKEDIR "lib/cmake/Orbisfold")
-install(TARGETS orbisfold_api EXPORT OrbisfoldTargets LIBRARY DESTINATION lib/orbisfold)
-install(FILES host/api/orbisfold/host.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orbisfold)
-install(EXPORT OrbisfoldTargets NAMESPACE Orbisfold:: DESTINATION ${ORBISFOLD_INSTALL_CMAKEDIR})
+install(TARGETS orbisfold_api EXPORT OrbisfoldTargets LIBRARY DESTINATION lib/orbisfold COMPONENT command)
+install(FILES host/api/orbisfold/host.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orbisfold COMPONENT dev)
+install(EXPORT OrbisfoldTargets NAMESPACE Orbisfold:: DESTINATION ${ORBISFOLD_INSTALL_CMAKEDIR} COMPONENT dev)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/OrbisfoldConfig.cmake.in
                               ${PROJECT_BINARY_DIR}/OrbisfoldConfig.cmake
                               INSTALL_DESTINATION ${ORBISFOLD_INSTALL_CMAKEDIR})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/OrbisfoldConfigVersion.cmake
                                  COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/OrbisfoldConfig.cmake ${PROJECT_BINARY_DIR}/OrbisfoldConfigVersion.cmake
-        DESTINATION ${ORBISFOLD_INSTALL_CMAKEDIR})
+        DESTINATION ${ORBISFOLD_INSTALL_CMAKEDIR} COMPONENT dev)

@@ -29,13 +29,13 @@ if(GIMP_FOUND AND ORBISFOLD_BUILD_GIMP AND NOT WIN32)
     ORBISFOLD_MODULE_NAME="$<TARGET_FILE_NAME:orbisfold_module>"
     ORBISFOLD_BUILD_MODULE="$<TARGET_FILE:orbisfold_module>")
   add_dependencies(orbisfold_gimp orbisfold_module)
-  install(TARGETS orbisfold_gimp RUNTIME DESTINATION ${ORBISFOLD_GIMP_PLUGIN_DIR})
+  install(TARGETS orbisfold_gimp RUNTIME DESTINATION ${ORBISFOLD_GIMP_PLUGIN_DIR} COMPONENT gimp)
   if(ORBISFOLD_GIMP_USER_PLUGIN_DIR)
     install(CODE "
       set(link \"${ORBISFOLD_GIMP_USER_PLUGIN_DIR}/orbisfold/orbisfold\")
       file(MAKE_DIRECTORY \"${ORBISFOLD_GIMP_USER_PLUGIN_DIR}/orbisfold\")
       file(CREATE_LINK \"\${CMAKE_INSTALL_PREFIX}/${ORBISFOLD_GIMP_PLUGIN_DIR}/orbisfold\" \"\${link}\" SYMBOLIC)
-      message(STATUS \"Linked: \${link}\")")
+      message(STATUS \"Linked: \${link}\")" COMPONENT gimp)
   endif()
 
   # GIMP itself runs the plug-in, installed under a prefix that is then

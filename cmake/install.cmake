@@ -8,8 +8,10 @@
 #   include/orbisfold/                    the public header of the host library
 #   lib/cmake/Orbisfold/                  find_package(Orbisfold)
 #   lib/python3/dist-packages/orbisfold/  import orbisfold
-#   share/man/man1/orbisfold.1            generated from the command's help
+#   share/man/man1/orbisfold*.1.gz        the manual (docs/man)
 #   share/bash-completion/completions/orbisfold
+#   share/orbisfold/samples/              the sample pictures the manual's examples bake
+#   share/doc/orbisfold/                  the README, and the guide with its pictures in docs/
 include(GNUInstallDirs)
 include(${PROJECT_SOURCE_DIR}/cmake/api.cmake)
 
@@ -35,28 +37,40 @@ if(TARGET orbisfold_cli)
   install(FILES ${PROJECT_SOURCE_DIR}/host/app/completion/orbisfold.bash
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME orbisfold)
 
-  # The man page, written by help2man from the help texts of the built
-  # command, so it cannot say anything the program does not.
-  find_program(ORBISFOLD_HELP2MAN help2man)
-  if(ORBISFOLD_HELP2MAN AND NOT CMAKE_CROSSCOMPILING)
-    set(man_page ${PROJECT_BINARY_DIR}/orbisfold.1)
+  # The manual: a page for the command and one for each of its commands,
+  # compressed as Debian installs manuals.
+  file(GLOB man_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/*.1)
+  set(man_pages "")
+  foreach(source ${man_sources})
+    get_filename_component(name ${source} NAME)
+    set(page ${PROJECT_BINARY_DIR}/man/${name}.gz)
     add_custom_command(
-      OUTPUT ${man_page}
-      COMMAND ${CMAKE_COMMAND} -DPROGRAM_DIR=$<TARGET_FILE_DIR:orbisfold_cli>
-              -DHELP2MAN=${ORBISFOLD_HELP2MAN} -DOUTPUT=${man_page}
-              -P ${PROJECT_SOURCE_DIR}/cmake/make_man_page.cmake
-      DEPENDS orbisfold_cli ${PROJECT_SOURCE_DIR}/cmake/make_man_page.cmake
-      COMMENT "Writing the man page orbisfold(1) from the command's help"
+      OUTPUT ${page}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+      COMMAND sh -c "gzip -9n < \"$1\" > \"$2\"" sh ${source} ${page}
+      DEPENDS ${source}
       VERBATIM)
-    add_custom_target(orbisfold_man_page ALL DEPENDS ${man_page})
-    install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-    if(TARGET test_install)
-      add_dependencies(test_install orbisfold_man_page)
-    endif()
-  else()
-    message(STATUS "help2man not found: the man page orbisfold(1) is not built "
-                   "(scripts/install_missing.sh installs it)")
+    list(APPEND man_pages ${page})
+  endforeach()
+  add_custom_target(orbisfold_man_pages ALL DEPENDS ${man_pages})
+  install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  if(TARGET test_install)
+    add_dependencies(test_install orbisfold_man_pages)
   endif()
+
+  # The samples, so that the manual's examples run on an installed system,
+  # and the user's documentation with its pictures.
+  install(FILES ${PROJECT_SOURCE_DIR}/samples/ball.png ${PROJECT_SOURCE_DIR}/samples/can.png
+                ${PROJECT_SOURCE_DIR}/samples/can_photo.jpg ${PROJECT_SOURCE_DIR}/samples/cup.png
+                ${PROJECT_SOURCE_DIR}/samples/grid.png ${PROJECT_SOURCE_DIR}/samples/strips.png
+                ${PROJECT_SOURCE_DIR}/samples/dialog_sphere.txt
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/orbisfold/samples)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/truth DESTINATION ${CMAKE_INSTALL_DATADIR}/orbisfold/samples)
+  # The source tree's layout, so the README's and the guide's links hold.
+  set(ORBISFOLD_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/orbisfold)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${ORBISFOLD_INSTALL_DOCDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/guide.md DESTINATION ${ORBISFOLD_INSTALL_DOCDIR}/docs)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/pictures DESTINATION ${ORBISFOLD_INSTALL_DOCDIR}/docs)
 endif()
 
 # The tests of the installed tree build a program against it with the same
@@ -67,26 +81,3 @@ if(TARGET test_install)
                              ORBISFOLD_CXX_COMPILER="${CMAKE_CXX_COMPILER}"
                              ORBISFOLD_CXX_FLAGS="${CMAKE_CXX_FLAGS}")
 endif()
-
-# ---------------------------------------------------------------------------
-# The Debian package: cpack -G DEB in the build folder. Its dependencies are
-# computed by dpkg-shlibdeps from the libraries the binaries link.
-set(CPACK_PACKAGE_NAME "orbisfold")
-set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "bakes pictures of cylinders, cones and spheres into unwrapped textures")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Orbisfold takes a front view of a cylinder, cone or sphere and bakes it into the\n"
-    "unwrapped texture of that primitive. The package holds the orbisfold command,\n"
-    "the filter module with its own host, the Python module and the C++ API.")
-set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
-set(CPACK_GENERATOR "DEB")
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(ORBISFOLD_PACKAGE_MAINTAINER "Orbisfold maintainers <orbisfold@localhost>"
-    CACHE STRING "Maintainer field of the Debian package")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ORBISFOLD_PACKAGE_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_SECTION "graphics")
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Installed binaries without their debugging sections.
-set(CPACK_STRIP_FILES TRUE)
-include(CPack)

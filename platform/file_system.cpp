@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -88,6 +89,48 @@ bool EqualIgnoringCase(const char* a, size_t aLength, const char* b, size_t bLen
   return true;
 }
 
+// Makes `folder` and its missing parents, for the user alone (as the
+// base folder of a user's settings is made).
+void MakeFolders(const std::string& folder) {
+  for (size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1)) {
+    mkdir(folder.substr(0, slash).c_str(), 0700);
+    if (slash == std::string::npos) break;
+  }
+}
+
+// Where the settings of a Linux user live: $XDG_CONFIG_HOME/orbisfold,
+// else ~/.config/orbisfold, made when missing so that the module can make
+// its own folders in it. The folder the profile used to be (the home
+// itself, where the module's "Application Data" showed in plain sight)
+// gives up its settings file the first time the new folder is looked up,
+// so nothing saved there is lost.
+bool DefaultProfileFolder(std::string* folder) {
+  const char* home = std::getenv("HOME");
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  std::string base;
+  if (config && config[0] == '/') base = config;            // the XDG rule: only an absolute path counts
+  else if (home && *home) base = std::string(home) + "/.config";
+  else return false;
+  *folder = base + "/orbisfold";
+  MakeFolders(*folder);
+  if (home && *home) {
+    const std::string settings = "/Application Data/@Vantro!/Orbisfold";
+    const std::string old = std::string(home) + settings + "/Params.sav";
+    const std::string moved = *folder + settings + "/Params.sav";
+    struct stat status;
+    if (old != moved && stat(old.c_str(), &status) == 0 && stat(moved.c_str(), &status) != 0) {
+      MakeFolders(*folder + settings);
+      if (std::rename(old.c_str(), moved.c_str()) == 0) {
+        // The old folders go when nothing else is in them.
+        rmdir((std::string(home) + "/Application Data/@Vantro!/Orbisfold").c_str());
+        rmdir((std::string(home) + "/Application Data/@Vantro!").c_str());
+        rmdir((std::string(home) + "/Application Data").c_str());
+      }
+    }
+  }
+  return true;
+}
+
 // The value of an environment variable, its name compared without regard
 // to case as on Windows (an exact match first).
 bool LookUpVariable(const std::string& name, std::string* value) {
@@ -99,11 +142,11 @@ bool LookUpVariable(const std::string& name, std::string* value) {
         return true;
       }
     }
-    const char* profile = std::getenv("USERPROFILE");
-    if (!profile) profile = std::getenv("HOME");
-    if (!profile) return false;
-    *value = profile;
-    return true;
+    if (const char* profile = std::getenv("USERPROFILE"); profile && *profile) {
+      *value = profile;
+      return true;
+    }
+    return DefaultProfileFolder(value);
   }
   if (const char* exact = std::getenv(name.c_str())) {
     *value = exact;

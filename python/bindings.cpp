@@ -93,8 +93,8 @@ struct CancelWatch {
 py::tuple Bake(py::array_t<uint8_t, py::array::c_style> pixels, const std::string& mode, int colorPlanes,
                bool transparency, std::optional<py::array_t<uint8_t, py::array::c_style>> selection,
                std::optional<std::vector<int>> background, orbisfold::Parameters parameters,
-               std::optional<std::string> playPath, std::optional<std::string> recordPath, int64_t memory,
-               py::object cancel) {
+               orbisfold::Framing framing, std::optional<std::string> playPath,
+               std::optional<std::string> recordPath, int64_t memory, py::object cancel) {
   if (pixels.ndim() != 3) throw py::value_error("the picture must be an H x W x planes array");
   orbisfold::Module& module = TheModule();
 
@@ -111,6 +111,7 @@ py::tuple Bake(py::array_t<uint8_t, py::array::c_style> pixels, const std::strin
 
   orbisfold::RunSettings settings;
   settings.parameters = parameters;
+  settings.framing = framing;
   settings.memoryBudget = int32_t(memory);
   if (playPath) {
     orbisfold::Action action;
@@ -132,7 +133,8 @@ py::tuple Bake(py::array_t<uint8_t, py::array::c_style> pixels, const std::strin
   py::object result = py::none();
   py::object recorded = py::none();
   if (outcome.ok()) {
-    py::array_t<uint8_t> baked({pixels.shape(0), pixels.shape(1), pixels.shape(2)});
+    // Framing may have changed the picture's size.
+    py::array_t<uint8_t> baked({py::ssize_t(image.height), py::ssize_t(image.width), pixels.shape(2)});
     std::memcpy(baked.mutable_data(), image.pixels.data(), image.pixels.size());
     result = baked;
     std::string text, error;
@@ -147,6 +149,14 @@ py::tuple Bake(py::array_t<uint8_t, py::array::c_style> pixels, const std::strin
 
 std::string InfoJson() { return TheModule().info().json; }
 
+// The command's colour syntax: the bytes, or ValueError with its message.
+std::vector<int> ParseColor(const std::string& text) {
+  std::vector<uint8_t> values;
+  std::string error;
+  if (!orbisfold::ParseColor(text, &values, &error)) throw py::value_error(error);
+  return std::vector<int>(values.begin(), values.end());
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_orbisfold, m) {
@@ -156,14 +166,26 @@ PYBIND11_MODULE(_orbisfold, m) {
       .def_readwrite("type", &orbisfold::Parameters::type)
       .def_readwrite("subdivide", &orbisfold::Parameters::subdivide)
       .def_readwrite("taper", &orbisfold::Parameters::taper)
+      .def_readwrite("top_ratio", &orbisfold::Parameters::topRatio)
+      .def_readwrite("named", &orbisfold::Parameters::named)
       .def_readwrite("resample", &orbisfold::Parameters::resample)
       .def_readwrite("wrap", &orbisfold::Parameters::wrap)
       .def_readwrite("make_template", &orbisfold::Parameters::makeTemplate)
       .def_readwrite("entire_image", &orbisfold::Parameters::entireImage);
+  py::class_<orbisfold::Framing>(m, "_Framing")
+      .def(py::init<>())
+      .def_readwrite("crop", &orbisfold::Framing::crop)
+      .def_readwrite("auto_crop", &orbisfold::Framing::autoCrop)
+      .def_readwrite("fuzz", &orbisfold::Framing::fuzz)
+      .def_readwrite("select", &orbisfold::Framing::select)
+      .def_readwrite("scale", &orbisfold::Framing::scale)
+      .def_readwrite("size", &orbisfold::Framing::size)
+      .def_readwrite("world_map", &orbisfold::Framing::worldMap);
   m.def("_bake", &Bake, py::arg("pixels"), py::arg("mode"), py::arg("color_planes"), py::arg("transparency"),
-        py::arg("selection"), py::arg("background"), py::arg("parameters"), py::arg("play"),
+        py::arg("selection"), py::arg("background"), py::arg("parameters"), py::arg("framing"), py::arg("play"),
         py::arg("record"), py::arg("memory"), py::arg("cancel"));
   m.def("_info_json", &InfoJson);
+  m.def("_parse_color", &ParseColor);
   m.def("_module_path", [] { return orbisfold::Module::DefaultPath(); });
   m.def("_describe_result", &orbisfold::DescribeResult);
   m.attr("__version__") = orbisfold::Version();

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# The main job: installs what is missing, builds the module and the
-# orbisfold command, and bakes the bundled samples (rendered scenes whose
-# true textures are in samples/truth/) with the commands docs/guide.md
-# recommends. Prints where each texture is and how close it is to the
+# The main job: installs what is missing for the build (not what only the
+# tests need), builds the module and the orbisfold command, and bakes the
+# bundled samples (rendered scenes whose true textures are in
+# samples/truth/) with the commands docs/guide.md recommends. Prints where each texture is and how close it is to the
 # truth (normalised cross-correlation: 1 is a perfect match).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/install_missing.sh
 
-install_missing_packages
-cmake --preset default
+install_missing_packages build
+# The suites and benchmarks are built when what they need is there (after
+# scripts/test.sh); the demo needs neither.
+extras=OFF
+packages_installed libgtest-dev libgmock-dev libbenchmark-dev && extras=ON
+cmake --preset default -DORBISFOLD_BUILD_TESTS=$extras -DORBISFOLD_BUILD_BENCH=$extras
 cmake --build --preset default --parallel "$(build_jobs)" --target orbisfold_cli orbisfold_module \
   orbisfold_pictures closeness_score
 

@@ -21,8 +21,8 @@ build=${ORBISFOLD_FUZZ_BUILD_DIR:-build-fuzz}
 
 source scripts/install_missing.sh
 # clang and its libFuzzer runtime, beside what every build needs.
-orbisfold_packages+=(clang libclang-rt-dev)
-install_missing_packages
+orbisfold_build_packages+=(clang libclang-rt-dev)
+install_missing_packages build
 jobs=$(build_jobs)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

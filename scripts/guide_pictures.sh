@@ -73,6 +73,13 @@ panel p1.png samples/can_photo.jpg "as stored (orientation 6)"
 panel p2.png "$work/photo_margin.png" "upright, margin kept: $(closeness photo_margin.png "$label")"
 panel p3.png "$work/photo_cropped.png" "--auto-crop: $(closeness photo_cropped.png "$label")"
 row photo p1.png p2.png p3.png
+# The README's opening picture: the photo upright, its texture, and the
+# texture on its model in the check page (scripts/check_page_picture.sh).
+oiiotool --nosoftwareattrib samples/can_photo.jpg --reorient -o "$work/photo_upright.png"
+panel o1.png "$work/photo_upright.png" "a photo of a can"
+panel o2.png "$work/photo_cropped.png" "its texture (--auto-crop)"
+panel o3.png docs/pictures/check_page.png "the texture on its model (--view)"
+row overview o1.png o2.png o3.png
 
 # The cone: no taper, then the right one.
 bake cup_straight.png samples/cup.png --resample bicubic

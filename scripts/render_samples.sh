@@ -17,8 +17,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/install_missing.sh
-orbisfold_packages=(povray openimageio-tools fonts-dejavu-core)
-install_missing_packages
+orbisfold_build_packages=(povray openimageio-tools fonts-dejavu-core)
+install_missing_packages build
 
 samples=$PWD/samples
 scenes=$samples/scenes

@@ -10,7 +10,10 @@ source scripts/install_missing.sh
 install_missing_packages
 for preset in default asan; do
   echo "== $preset build"
-  cmake --preset "$preset"
+  # The suites even in a build folder the demo configured without them.
+  extras=(-DORBISFOLD_BUILD_TESTS=ON)
+  [ "$preset" = default ] && extras+=(-DORBISFOLD_BUILD_BENCH=ON)
+  cmake --preset "$preset" "${extras[@]}"
   cmake --build --preset "$preset" --parallel "$(build_jobs)"
   ctest --preset "$preset"
 done

@@ -3,6 +3,7 @@
 //
 //   bake_ppm in.ppm out.ppm [--type sphere] [--resample bicubic] [--taper N]
 //            [--subdivide N] [--wrap] [--record run.json] [--play run.json]
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -15,11 +16,27 @@
 
 namespace {
 
+// The next field of a Netpbm header: white space and comments (from "#"
+// to the end of the line) come before it.
+std::istream& HeaderField(std::istream& in, std::string* field) {
+  for (int c = in.peek(); in && (std::isspace(c) || c == '#'); c = in.peek()) {
+    if (c == '#') {
+      std::string comment;
+      std::getline(in, comment);
+    } else {
+      in.get();
+    }
+  }
+  return in >> *field;
+}
+
 bool ReadNetpbm(const std::string& path, orbisfold::Image* image) {
   std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  int width = 0, height = 0, maxValue = 0;
-  in >> magic >> width >> height >> maxValue;
+  std::string magic, fields[3];
+  HeaderField(in, &magic);
+  for (std::string& field : fields) HeaderField(in, &field);
+  const int width = std::atoi(fields[0].c_str()), height = std::atoi(fields[1].c_str());
+  const int maxValue = std::atoi(fields[2].c_str());
   in.get();  // the single white space before the samples
   if (!in || (magic != "P6" && magic != "P5") || maxValue != 255 || width < 1 || height < 1) return false;
   const int planes = magic == "P6" ? 3 : 1;

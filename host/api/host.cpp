@@ -11,6 +11,9 @@
 #include <mutex>
 
 #include "host/app/color_option.h"
+#if ORBISFOLD_API_FRAMING
+#include "host/app/framing.h"
+#endif
 #include "host/app/info_report.h"
 #include "host/app/result_names.h"
 #include "host/app/run_parameters.h"
@@ -21,6 +24,7 @@
 #include "host/scripting/command_defaults.h"
 #include "host/scripting/descriptor_json.h"
 #include "host/scripting/four_char_code.h"
+#include "host/scripting/parameter_names.h"
 
 #ifndef ORBISFOLD_VERSION
 #define ORBISFOLD_VERSION "0"
@@ -65,7 +69,7 @@ std::string Names(const std::map<std::string, uint32_t>& names) {
   return text;
 }
 
-bool ChoicesOf(const Parameters& p, ParameterChoices* c, std::string* error) {
+bool ChoicesOf(const Parameters& p, ParameterChoices* c, bool* upsideDown, std::string* error) {
   if (p.type) {
     // A cone is a cylinder with a taper, which must then be given.
     const bool cone = *p.type == "cone";
@@ -74,11 +78,25 @@ bool ChoicesOf(const Parameters& p, ParameterChoices* c, std::string* error) {
       *error = "type '" + *p.type + "' is not one of cone, " + Names(kPrimTypes);
       return false;
     }
-    if (cone && !p.taper) {
-      *error = "type 'cone' needs the taper (0 to 100)";
+    if (cone && !p.taper && !p.topRatio) {
+      *error = "type 'cone' needs the taper (0 to 100) or the top ratio";
       return false;
     }
     c->primType = found->second;
+  }
+  if (p.topRatio) {
+    if (p.taper) {
+      *error = "give the taper or the top ratio, not both";
+      return false;
+    }
+    if (!(*p.topRatio >= 0.0 && *p.topRatio <= kMaxTopRatio)) {
+      *error = "the top ratio is " + std::to_string(*p.topRatio) + "; it must be 0 to " +
+               std::to_string(int(kMaxTopRatio));
+      return false;
+    }
+    const ConeOfTopRatio cone = ConeFromTopRatio(*p.topRatio);
+    c->taperRatio = cone.taperRatio;
+    *upsideDown = cone.upsideDown;
   }
   if (p.resample) {
     auto found = kResamplings.find(*p.resample);
@@ -159,6 +177,44 @@ bool CheckImage(const Image& image, std::string* error) {
   }
   return true;
 }
+
+#if ORBISFOLD_API_FRAMING
+// The framing as the command's options hold it, and the combinations its
+// argument parser refuses there.
+bool FramingOf(const Framing& f, FramingOptions* o, std::string* error) {
+  if (!f.crop.empty() && f.autoCrop) *error = "crop and autoCrop exclude each other";
+  else if (!f.select.empty() && (!f.crop.empty() || f.autoCrop || f.scale || !f.size.empty()))
+    *error = "select keeps the rest of the picture: it excludes crop, autoCrop, scale and size";
+  else if (f.scale && !f.size.empty()) *error = "scale and size exclude each other";
+  else if (f.fuzz && !f.autoCrop) *error = "fuzz is the tolerance of autoCrop, which is not asked for";
+  else if (f.fuzz && !(*f.fuzz >= 0.0 && *f.fuzz < 100.0)) *error = "fuzz must be from 0 to below 100 (per cent)";
+  else if (f.scale && !(*f.scale >= 0.001 && *f.scale <= 100.0)) *error = "scale must be 0.001 to 100";
+  else if (!f.size.empty() && f.size.find('+') != std::string::npos) *error = "size takes WIDTHxHEIGHT, not a box";
+  if (!error->empty()) return false;
+  o->crop = f.crop;
+  o->autoCrop = f.autoCrop;
+  o->fuzz = f.fuzz;
+  o->select = f.select;
+  o->scale = f.scale;
+  o->size = f.size;
+  o->worldMap = f.worldMap;
+  return CheckFramingOptions(*o, error);
+}
+#else
+// A build without the picture library has no framing.
+struct FramingOptions {
+  bool worldMap = false;
+};
+bool FramingOf(const Framing& f, FramingOptions*, std::string* error) {
+  if (f.any()) *error = "framing needs the picture library, which this build lacks";
+  return !f.any();
+}
+bool FramePicture(const FramingOptions&, const std::string&, Document*, std::vector<std::string>*, bool*,
+                  std::string*) {
+  return true;
+}
+bool PlaceOnWorldMap(Document*, std::string*) { return true; }
+#endif
 
 ModuleInfo InfoOf(const std::string& path, const PluginProperties& p, const Terminology& t) {
   ModuleInfo info;
@@ -277,8 +333,11 @@ const ModuleInfo& Module::info() const { return impl_->info; }
 RunOutcome Module::Run(Image& image, const RunSettings& settings) {
   RunOutcome outcome;
   ParameterChoices choices;
-  if (!ChoicesOf(settings.parameters, &choices, &outcome.message)) return outcome;
+  bool upsideDown = false;
+  if (!ChoicesOf(settings.parameters, &choices, &upsideDown, &outcome.message)) return outcome;
   if (!CheckImage(image, &outcome.message)) return outcome;
+  FramingOptions framing;
+  if (!FramingOf(settings.framing, &framing, &outcome.message)) return outcome;
   if (settings.memoryBudget < 0) {
     outcome.message = "the memory budget must not be negative";
     return outcome;
@@ -292,6 +351,10 @@ RunOutcome Module::Run(Image& image, const RunSettings& settings) {
   document.hasTransparency = image.transparency;
   document.pixels.assign(image.pixels.begin(), image.pixels.end());  // the picture stays as it was unless the run succeeds
   document.selection = image.selection;
+  if (settings.framing.any()) {
+    bool usage = false;
+    if (!FramePicture(framing, "the picture", &document, &outcome.notes, &usage, &outcome.message)) return outcome;
+  }
   SetDefaultBackground(&document);
   if (!image.background.empty() && !ApplyBackground(image.background, &document, &outcome.message)) {
     outcome.message = "background: " + outcome.message;
@@ -300,9 +363,25 @@ RunOutcome Module::Run(Image& image, const RunSettings& settings) {
 
   Descriptor descriptor;
   if (settings.play) descriptor = settings.play->data().descriptor;
+  for (const std::string& assignment : settings.parameters.named) {
+    std::string error;
+    if (!ApplyNamedParameter(impl_->terminology, assignment, &descriptor, &error)) {
+      outcome.message = "'" + assignment + "': " + error;
+      return outcome;
+    }
+  }
   ApplyChoices(choices, &descriptor);
   // The command's defaults fill only what nobody set.
   FillCommandDefaults(&descriptor);
+  if (framing.worldMap) {
+    const DescriptorItem* type = FindItem(descriptor, kKeyPrimType);
+    const DescriptorItem* makeTemplate = FindItem(descriptor, kKeyMakeTemplate);
+    if (!type || type->enumValue != kPrimTypeSphere || (makeTemplate && makeTemplate->boolean)) {
+      outcome.message = "the world map places the texture of a sphere: bake type sphere, without the template";
+      return outcome;
+    }
+  }
+  if (upsideDown) TurnUpsideDown(&document);
 
   bool cancelSeen = false;
   RunOptions run;
@@ -332,12 +411,24 @@ RunOutcome Module::Run(Image& image, const RunSettings& settings) {
     outcome.message = "the filter failed: " + ::DescribeResult(OSErr(outcome.resultCode));
     return outcome;
   }
+  if (upsideDown) TurnUpsideDown(&document);
+  if (framing.worldMap && !PlaceOnWorldMap(&document, &outcome.message)) return outcome;
+  image.width = document.width;
+  image.height = document.height;
   image.pixels.assign(document.pixels.begin(), document.pixels.end());
+  if (!image.selection.empty()) image.selection = document.selection;
   if (result.recorded) {
     outcome.recorded.emplace();
     outcome.recorded->data().descriptor = *result.recorded;
   }
   return outcome;
+}
+
+bool ParseColor(const std::string& text, std::vector<uint8_t>* values, std::string* error) {
+  std::string message;
+  if (ParseColorText(text, values, &message)) return true;
+  if (error) *error = message;
+  return false;
 }
 
 std::string DescribeResult(int resultCode) { return ::DescribeResult(OSErr(resultCode)); }

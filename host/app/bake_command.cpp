@@ -17,6 +17,7 @@
 #include "host/app/dialog_run.h"
 #include "host/app/file_facts.h"
 #include "host/app/framing.h"
+#include "host/app/terminal.h"
 #include "host/app/host_presence.h"
 #include "host/app/image_io.h"
 #include "host/app/input_checks.h"
@@ -194,7 +195,23 @@ int BuildDescriptor(const BakeOptions& options, const std::string& modulePath, D
   return kExitSuccess;
 }
 
+// Whether --quality means anything for the output's format (its name's
+// extension): JPEG and WebP are the formats with a quality.
+bool QualityApplies(const std::string& output) {
+  const size_t dot = output.find_last_of('.');
+  if (dot == std::string::npos || output.find_first_of(kPathSeparators, dot) != std::string::npos) return false;
+  std::string extension = output.substr(dot + 1);
+  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* known : {"jpg", "jpeg", "jpe", "jfif", "jif", "jfi", "webp"})
+    if (extension == known) return true;
+  return false;
+}
+
 int BakeOne(const BakeOptions& options, const std::string& input, const std::string& output) {
+  // The picture as messages name it: a picture from standard input is kept
+  // in a temporary file whose name means nothing to the user.
+  const bool fromStream = options.inputs.size() == 1 && options.inputs.front() == kStreamName;
+  const std::string shown = fromStream ? std::string("standard input") : Quoted(input);
   Stopwatch clock;
   Timings timings;
   std::string error;
@@ -219,6 +236,15 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
     PrintError(error);
     return kExitUsage;
   }
+  if (options.quality > 0 && !QualityApplies(output)) {
+    const size_t dot = output.find_last_of('.');
+    std::string format = dot == std::string::npos ? std::string("of no known format") : output.substr(dot + 1);
+    for (char& c : format) c = char(std::toupper(static_cast<unsigned char>(c)));
+    PrintError("--quality is the quality of JPEG and WebP pictures; " +
+               (options.output == kStreamName ? std::string("standard output") : Quoted(output)) + " is " +
+               format + ", which has none");
+    return kExitUsage;
+  }
   std::vector<uint8_t> background;
   if (!options.background.empty() && !ParseColorText(options.background, &background, &error)) {
     PrintError("--background: " + error);
@@ -238,7 +264,7 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
     return kExitRunFailed;
   }
   if (!options.framing.ignoreOrientation && !ApplyOrientation(metadata.orientation, &document, &error)) {
-    PrintError("cannot turn " + Quoted(input) + " upright: " + error);
+    PrintError("cannot turn " + shown + " upright: " + error);
     return kExitRunFailed;
   }
   if (!options.selection.empty()) {
@@ -256,12 +282,13 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
   }
   std::vector<std::string> notes;
   bool usageFault = false;
-  if (!FramePicture(options.framing, input, &document, &notes, &usageFault, &error)) {
+  if (!FramePicture(options.framing, fromStream ? kStreamName : input, &document, &notes, &usageFault, &error)) {
     PrintError(error);
     return usageFault ? kExitUsage : kExitRunFailed;
   }
   if (!options.quiet)
     for (const std::string& note : notes) std::fprintf(stderr, "orbisfold: %s\n", Printable(note).c_str());
+  if (options.upsideDown) TurnUpsideDown(&document);
   timings.decode += clock.Lap();
 
   SetDefaultBackground(&document);
@@ -287,7 +314,7 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
     }
   }
   const DescriptorItem* makesTemplate = FindItem(descriptor, kKeyMakeTemplate);
-  const ModelRequest modelRequest{options.model, options.viewPage, options.framing.worldMap};
+  const ModelRequest modelRequest{options.model, options.viewPage, options.framing.worldMap, options.upsideDown};
   if (int code = CheckModelRequest(modelRequest, makesTemplate && makesTemplate->boolean, input, options.force);
       code != kExitSuccess)
     return code;
@@ -307,7 +334,8 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
                                                                  : plugInDialogDontDisplay;
   run.faults.cancelAtAbortPoll = options.cancelAfterPolls;
   run.cancelRequested = [] { return CancelRequested(); };
-  ProgressBar bar(Printable("baking " + FileNameOf(input)), !options.quiet && !options.noProgress);
+  ProgressBar bar(Printable("baking " + (fromStream ? std::string("standard input") : FileNameOf(input))),
+                  !options.quiet && !options.noProgress);
   run.progress = [&bar](int32_t done, int32_t total) { bar.Update(done, total); };
   timings.setup += clock.Lap();
 
@@ -334,7 +362,7 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
     return CancelExitCode();
   }
   if (result.result != noErr) {
-    PrintError("the filter failed on " + Quoted(input) + ": " + DescribeResult(result.result) +
+    PrintError("the filter failed on " + shown + ": " + DescribeResult(result.result) +
                "; nothing was written");
     return kExitRunFailed;
   }
@@ -349,12 +377,15 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
     Terminology terminology;
     std::string unnamed;
     const bool named = ReadModuleInfo(modulePath, &properties, &terminology, &unnamed);
-    std::fprintf(stderr, "orbisfold: %s ran with: %s\n", Printable(Quoted(input)).c_str(),
-                 result.recorded ? DescribeRunParameters(*result.recorded, named ? &terminology : nullptr).c_str()
-                                 : "no parameters handed back");
+    std::fprintf(stderr, "orbisfold: %s ran with: %s\n", Printable(shown).c_str(),
+                 result.recorded
+                     ? DescribeRunShape(*result.recorded, options.upsideDown).append(": ")
+                           .append(DescribeRunParameters(*result.recorded, named ? &terminology : nullptr)).c_str()
+                     : "no parameters handed back");
     std::fprintf(stderr, "orbisfold: band plan: %s\n", DescribeBandPlan(result, run.maxSpace.value_or(result.preparedMaxSpace)).c_str());
   }
 
+  if (options.upsideDown) TurnUpsideDown(&document);
   if (options.framing.worldMap && !PlaceOnWorldMap(&document, &error)) {
     PrintError(error);
     return kExitRunFailed;
@@ -415,7 +446,14 @@ std::vector<std::string> ChildArguments(const BakeOptions& options, const std::s
   const ParameterChoices& c = options.choices;
   if (c.primType) a.insert(a.end(), {"--type", NameOfCode(kPrimTypes, *c.primType)});
   if (c.subdivide) a.insert(a.end(), {"--subdivide", std::to_string(*c.subdivide)});
-  if (c.taperRatio) a.insert(a.end(), {"--taper", std::to_string(*c.taperRatio)});
+  // A top ratio also says whether the picture is turned over.
+  if (options.topRatio) {
+    char ratio[32];
+    std::snprintf(ratio, sizeof ratio, "%.17g", *options.topRatio);
+    a.insert(a.end(), {"--top-ratio", ratio});
+  } else if (c.taperRatio) {
+    a.insert(a.end(), {"--taper", std::to_string(*c.taperRatio)});
+  }
   if (c.interpolation) a.insert(a.end(), {"--resample", NameOfCode(kResamplings, *c.interpolation)});
   if (c.wrap) a.push_back(*c.wrap ? "--wrap" : "--no-wrap");
   if (c.makeTemplate) a.push_back(*c.makeTemplate ? "--template" : "--no-template");
@@ -541,6 +579,12 @@ int BakeSingle(const BakeOptions& options) {
   }
   std::string output = options.output;
   StreamFile standardOutput;
+  if (output == kStreamName && OutputStreamIsTerminal() && !options.force) {
+    // As compressors do: a picture's bytes would only garble the screen.
+    PrintError("standard output is a terminal: send it to a file or a program (-o - > out.png), or give "
+               "--force to write the picture there anyway");
+    return kExitUsage;
+  }
   if (output == kStreamName) {
     // The format: --format, else the input's (its data, else its name).
     std::string extension;
@@ -629,9 +673,10 @@ CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
           "top; = round(100 x (1 - top width / bottom width)) [0]")
       ->check(WholeNumber())->check(CLI::Range(0, 100));
   bake->add_option("--top-ratio", o->topRatio,
-                   "The cone's top width over its bottom width, 0 to 1 (sets --taper to "
-                   "round(100 x (1 - R)))")
-      ->check(CLI::Range(0.0, 1.0))
+                   "The cone's top width over its bottom width: up to 1 it sets --taper to "
+                   "round(100 x (1 - R)); above 1 (wider at the top, as a cup) the picture is turned "
+                   "over for the bake and the texture turned back")
+      ->check(CLI::Range(0.0, kMaxTopRatio))
       ->excludes(taper);
   bake->add_option_function<std::string>(
           "--resample", [o](const std::string& v) { o->choices.interpolation = kResamplings.at(Lower(v)); },
@@ -662,7 +707,7 @@ CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
       ->check(CLI::IsMember({"full", "basic", "gimp", "premiere"}, CLI::ignore_case));
   bake->add_option("--profile", o->profileFolder,
                    "The user profile folder the filter sees; under --host gimp it keeps its last "
-                   "settings there [$HOME]")
+                   "settings there [$USERPROFILE, else $XDG_CONFIG_HOME/orbisfold, else ~/.config/orbisfold]")
       ->check(CLI::ExistingDirectory);
   bake->add_option("--memory", o->memory,
                    "Memory budget offered to the filter, in bytes (suffixes KB, MB, GB); a smaller "
@@ -678,7 +723,9 @@ CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
                                                                        : std::string("must be at least 1 byte");
           },
           "BYTES"));
-  bake->add_flag("--force", o->force, "Replace an existing output file (also the preview and the dialog's pictures)");
+  bake->add_flag("--force", o->force,
+                 "Replace an existing output file (also the preview and the dialog's pictures); with -o -, "
+                 "write the picture to a terminal too");
   bake->add_option("--compression", o->compression,
                    "PNG/TIFF compression level 0 to 9 for smaller files (slower) [fast]")
       ->check(CLI::Range(0, 9));
@@ -740,8 +787,11 @@ CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
 
 int RunBakeCommand(const BakeOptions& given) {
   BakeOptions options = given;
-  if (options.topRatio)
-    options.choices.taperRatio = int32_t(std::lround(100.0 * (1.0 - *options.topRatio)));
+  if (options.topRatio) {
+    const ConeOfTopRatio cone = ConeFromTopRatio(*options.topRatio);
+    options.choices.taperRatio = cone.taperRatio;
+    options.upsideDown = cone.upsideDown;
+  }
   if (options.cone && !options.choices.taperRatio) {
     PrintError("--type cone needs the taper: give --taper N (0 to 100) or --top-ratio R (the top "
                "width over the bottom width, 0 to 1)");

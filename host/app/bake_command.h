@@ -25,6 +25,7 @@ struct BakeOptions {
   ParameterChoices choices;
   bool cone = false;                 // --type cone: a cylinder that needs a taper
   std::optional<double> topRatio;    // --top-ratio: sets the taper
+  bool upsideDown = false;           // from --top-ratio above 1: the bake turns the picture over
   FramingOptions framing;
   std::string selection;   // mask file; empty: none
   std::string background;  // colour text; empty: white

@@ -1,5 +1,6 @@
 // The --background value: bytes in the picture's own planes, written as
-// "R,G,B", "R,G,B,A", "C,M,Y,K", a single gray value, or "#RRGGBB".
+// "R,G,B", "R,G,B,A", "C,M,Y,K", a single gray value, "#RRGGBB", or a CSS
+// colour name ("purple", "light gray").
 #pragma once
 
 #include <cstdint>

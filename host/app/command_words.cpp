@@ -28,18 +28,33 @@ std::vector<std::string> ExpandHelpWord(const std::vector<std::string>& argument
   return expanded;
 }
 
-std::string UnknownCommandMessage(const std::string& word, const std::vector<std::string>& commands) {
-  if (word.empty() || word[0] == '-') return {};
-  if (std::find(commands.begin(), commands.end(), word) != commands.end()) return {};
+std::string NearestWord(const std::string& word, const std::vector<std::string>& candidates) {
   std::string best;
   size_t bestDistance = 3;
-  for (const std::string& command : commands) {
-    const size_t distance = command.rfind(word, 0) == 0 ? 1 : EditDistance(word, command);
+  for (const std::string& candidate : candidates) {
+    const size_t distance = candidate.rfind(word, 0) == 0 ? 1 : EditDistance(word, candidate);
     if (distance < bestDistance) {
-      best = command;
+      best = candidate;
       bestDistance = distance;
     }
   }
+  return best;
+}
+
+std::string UnknownOptionMessage(const std::string& option, const std::vector<std::string>& options) {
+  // A letter option is one edit from every other: only long ones are
+  // suggested.
+  std::vector<std::string> longOptions;
+  for (const std::string& name : options)
+    if (name.rfind("--", 0) == 0) longOptions.push_back(name);
+  const std::string best = option.rfind("--", 0) == 0 ? NearestWord(option, longOptions) : std::string();
+  return "unknown option '" + option + "'" + (best.empty() ? "" : "; did you mean '" + best + "'?");
+}
+
+std::string UnknownCommandMessage(const std::string& word, const std::vector<std::string>& commands) {
+  if (word.empty() || word[0] == '-') return {};
+  if (std::find(commands.begin(), commands.end(), word) != commands.end()) return {};
+  const std::string best = NearestWord(word, commands);
   if (!best.empty()) return "unknown command '" + word + "'; did you mean '" + best + "'?";
   std::string list;
   for (const std::string& command : commands) list += (list.empty() ? "" : ", ") + command;

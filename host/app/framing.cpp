@@ -7,6 +7,9 @@ namespace {
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
+// A picture's name in messages; "-" is standard input.
+std::string Shown(const std::string& name) { return name == "-" ? "standard input" : Quoted(name); }
+
 bool ParseCount(const std::string& text, size_t* position, int32_t* value) {
   size_t end = *position;
   while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
@@ -164,28 +167,28 @@ bool FramePicture(const FramingOptions& o, const std::string& name, Document* do
   if (!o.crop.empty()) {
     if (!ParsePixelBox(o.crop, &box, error)) return *usage = true, false;
     if (!BoxInside(box, *document)) {
-      *error = "--crop " + o.crop + " reaches beyond " + Quoted(name) + " (" + SizeText(*document) + " pixels)";
+      *error = "--crop " + o.crop + " reaches beyond " + Shown(name) + " (" + SizeText(*document) + " pixels)";
       return *usage = true, false;
     }
     if (!CutPixels(box, document, error)) return false;
   } else if (o.autoCrop) {
     std::string how;
     if (!FindObjectPixelBox(*document, o.fuzz ? *o.fuzz : kDefaultFuzzPercent, &box, &how, error)) {
-      *error = "--auto-crop on " + Quoted(name) + ": " + *error;
+      *error = "--auto-crop on " + Shown(name) + ": " + *error;
       return false;
     }
     if (box.width == document->width && box.height == document->height) {
-      notes->push_back("auto-crop: the object fills " + Quoted(name) + " (" + PixelBoxText(box) + ", " + how +
+      notes->push_back("auto-crop: the object fills " + Shown(name) + " (" + PixelBoxText(box) + ", " + how +
                        "), nothing to crop");
     } else {
-      notes->push_back("auto-crop: " + PixelBoxText(box) + " of " + Quoted(name) + " (from " + how + ")");
+      notes->push_back("auto-crop: " + PixelBoxText(box) + " of " + Shown(name) + " (from " + how + ")");
       if (!CutPixels(box, document, error)) return false;
     }
   }
   if (!o.select.empty()) {
     if (!ParsePixelBox(o.select, &box, error)) return *usage = true, false;
     if (!BoxInside(box, *document)) {
-      *error = "--select " + o.select + " reaches beyond " + Quoted(name) + " (" + SizeText(*document) +
+      *error = "--select " + o.select + " reaches beyond " + Shown(name) + " (" + SizeText(*document) +
                " pixels)";
       return *usage = true, false;
     }

@@ -1,6 +1,7 @@
 // The orbisfold command: bakes pictures into textures through the filter
 // module, and tells what a module declares about itself.
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -25,9 +26,36 @@
 
 namespace {
 
+// The options of a command as they are typed, without those kept out of
+// the help.
+std::vector<std::string> OptionNames(const CLI::App& command) {
+  std::vector<std::string> names;
+  for (const CLI::Option* option : command.get_options()) {
+    if (option->get_group().empty()) continue;
+    for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+    for (const std::string& name : option->get_snames()) names.push_back("-" + name);
+  }
+  return names;
+}
+
+// The first word (the arguments are last first) that looks like an
+// option and is none of the command's; empty when there is none.
+std::string UnknownOptionOf(const std::vector<std::string>& reversedWords, const CLI::App& command) {
+  const std::vector<std::string> names = OptionNames(command);
+  for (auto word = reversedWords.rbegin(); word != reversedWords.rend(); ++word) {
+    if (*word == "--") break;
+    if (word->size() < 2 || (*word)[0] != '-' || std::isdigit(static_cast<unsigned char>((*word)[1]))) continue;
+    const std::string name = word->substr(0, word->find('='));
+    if (std::find(names.begin(), names.end(), name) == names.end() && name != "--help" && name != "-h")
+      return name;
+  }
+  return {};
+}
+
 int Main(int argc, char** argv) {
   CLI::App app{"orbisfold: bakes a front-view picture of a cylinder, cone or sphere into the "
-               "unwrapped texture of that shape"};
+               "unwrapped texture of that shape",
+               "orbisfold"};
   app.set_version_flag("--version", "orbisfold " ORBISFOLD_VERSION);
   // Arguments that start with '/' are paths, also on Windows (where the
   // argument library would otherwise read them as options).
@@ -55,14 +83,32 @@ int Main(int argc, char** argv) {
     }
   }
   std::reverse(words.begin(), words.end());  // CLI11 takes the arguments last first
+  const std::vector<std::string> given = words;  // the parser consumes `words`
   try {
     app.parse(words);
   } catch (const CLI::RuntimeError& e) {
     // A subcommand's own failure, raised from its callback with its code.
     return e.get_exit_code();
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    const int code = app.exit(e);
-    return code == 0 ? 0 : kExitUsage;  // --help and --version succeed
+    // One line in the command's own style, naming the nearest option for a
+    // mistyped one, and where the options are listed.
+    const CLI::App* command = nullptr;
+    if (!given.empty())
+      for (CLI::App* sub : app.get_subcommands({}))
+        if (sub->get_name() == given.back()) command = sub;
+    std::string message = e.what();
+    if (const std::string unknown = UnknownOptionOf(given, command ? *command : app); !unknown.empty())
+      message = UnknownOptionMessage(unknown, OptionNames(command ? *command : app));
+    std::fprintf(stderr, "orbisfold: error: %s\n", message.c_str());
+    std::fprintf(stderr, "Run 'orbisfold %s' for the options.\n",
+                 command ? ("help " + command->get_name()).c_str() : "--help");
+    return kExitUsage;
   }
   if (bakeCommand->parsed()) return RunBakeCommand(bake);
   return kExitSuccess;

@@ -51,7 +51,7 @@ int32_t IntegerOf(const Descriptor& d, DescriptorKeyID key, int32_t fallback) {
 
 // The primitive the module baked for, from the parameters it handed back,
 // clamped as the engine clamps them; an unknown bake type is a cylinder.
-void PrimitiveOfRun(const Descriptor& ranWith, const Document& texture, bool wholeSphere,
+void PrimitiveOfRun(const Descriptor& ranWith, const Document& texture, bool wholeSphere, bool upsideDown,
                     PrimitiveDescription* primitive, ModelFacts* facts) {
   const DescriptorItem* type = FindItem(ranWith, kKeyPrimType);
   const uint32_t code = type && type->type == typeEnumerated ? type->enumValue : FourCharCode("moD0");
@@ -71,6 +71,7 @@ void PrimitiveOfRun(const Descriptor& ranWith, const Document& texture, bool who
     facts->bakeType = "globe";
   } else {
     primitive->shape = PrimitiveShape::Cylinder;
+    primitive->upsideDown = upsideDown && primitive->taperRatio > 0;
     facts->bakeType = primitive->taperRatio > 0 ? "cone" : "cylinder";
   }
   facts->taperRatio = primitive->taperRatio;
@@ -133,7 +134,7 @@ int WriteModelOutputs(const ModelRequest& request, const Descriptor& ranWith,
   if (request.model.empty()) return kOk;
   PrimitiveDescription primitive;
   ModelFacts facts;
-  PrimitiveOfRun(ranWith, texture, request.wholeSphere, &primitive, &facts);
+  PrimitiveOfRun(ranWith, texture, request.wholeSphere, request.upsideDown, &primitive, &facts);
 
   // The texture goes in as the file just written when glTF takes its
   // format, else as a PNG of the same pixels.

@@ -12,6 +12,7 @@ struct ModelRequest {
   std::string model;     // .glb path; empty: none
   std::string viewPage;  // .html path; empty: none
   bool wholeSphere = false;  // the texture is a whole-world canvas
+  bool upsideDown = false;   // a cone wider at the top (--top-ratio above 1)
 };
 
 // Refuses what cannot work before any bake: a model of a template, a page

@@ -1,9 +1,11 @@
 #include "host/app/picture_library_loader.h"
 
 #include <dlfcn.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include "host/app/parallel_runs.h"
+#include <vector>
 
 namespace {
 
@@ -12,15 +14,30 @@ bool IsFile(const std::string& path) {
   return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
+std::string FolderOf(const std::string& file) {
+  const size_t slash = file.find_last_of('/');
+  return slash == std::string::npos ? "." : file.substr(0, slash);
+}
+
+// The library is installed beside the file this code is in: the host
+// library in lib/orbisfold (as Python and other programs load it), or the
+// command in bin/, with the library in ../lib/orbisfold. Built, both are in
+// the build folder.
 std::string LibraryPath() {
-  const std::string self = OwnExecutablePath();
-  const size_t slash = self.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : self.substr(0, slash);
-  const std::string beside = folder + "/" + kPictureLibraryFile;
-  if (IsFile(beside)) return beside;
-  const std::string installed = folder + "/../lib/orbisfold/" + kPictureLibraryFile;
-  if (IsFile(installed)) return installed;
-  return beside;
+  std::vector<std::string> folders;
+  Dl_info self;
+  if (dladdr(reinterpret_cast<void*>(&LoadPictureLibrary), &self) != 0 && self.dli_fname &&
+      self.dli_fname[0] == '/')
+    folders.push_back(FolderOf(self.dli_fname));
+  char program[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+  if (length > 0) folders.push_back(FolderOf(std::string(program, size_t(length))));
+  for (const std::string& folder : folders) {
+    for (const std::string& candidate : {folder + "/" + kPictureLibraryFile,
+                                         folder + "/../lib/orbisfold/" + kPictureLibraryFile})
+      if (IsFile(candidate)) return candidate;
+  }
+  return (folders.empty() ? std::string(".") : folders.back()) + "/" + kPictureLibraryFile;
 }
 
 struct Opened {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "host/run/document.h"
 #include "host/scripting/descriptor.h"
 
 // Keys and enumeration types of the module's scripting parameters, as its
@@ -46,3 +47,20 @@ struct ParameterChoices {
 
 // Writes every given choice into the descriptor, replacing played keys.
 void ApplyChoices(const ParameterChoices& choices, Descriptor* descriptor);
+
+// A cone given as its top width over its bottom width. The module's cones
+// narrow towards the top (taper 0 straight, 100 to a point); one wider at
+// the top, as a cup is, is the module's cone of the picture upside down:
+// the picture is turned over for the bake and the texture turned back.
+struct ConeOfTopRatio {
+  int32_t taperRatio = 0;
+  bool upsideDown = false;
+};
+// The largest top ratio taken: a cone 100 times wider at the top than at
+// the bottom.
+constexpr double kMaxTopRatio = 100.0;
+ConeOfTopRatio ConeFromTopRatio(double topRatio);  // 0 to kMaxTopRatio
+
+// Turns the picture and its selection upside down (the same call turns
+// them back).
+void TurnUpsideDown(Document* document);

@@ -6,4 +6,6 @@
 
 bool ErrorStreamIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
+bool OutputStreamIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
 void ClearErrorLine(int) { std::fprintf(stderr, "\r\033[K"); }

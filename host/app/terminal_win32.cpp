@@ -10,6 +10,11 @@ bool ErrorStreamIsTerminal() {
   return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
+bool OutputStreamIsTerminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
 // Consoles before Windows 10 know no escape sequences: the line is
 // overwritten with spaces instead.
 void ClearErrorLine(int width) {

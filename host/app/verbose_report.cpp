@@ -41,6 +41,15 @@ std::string DescribeRunParameters(const Descriptor& recorded, const Terminology*
   return text.empty() ? "none handed back" : text;
 }
 
+std::string DescribeRunShape(const Descriptor& recorded, bool upsideDown) {
+  const DescriptorItem* type = FindItem(recorded, FourCharCode("priM"));
+  const DescriptorItem* taper = FindItem(recorded, FourCharCode("tapE"));
+  if (type && type->type == typeEnumerated && type->enumValue == FourCharCode("moD1")) return "sphere";
+  if (type && type->type == typeEnumerated && type->enumValue == FourCharCode("moD2")) return "globe";
+  if (!taper || taper->type != typeInteger || taper->integer == 0) return "cylinder";
+  return std::string("cone, ") + (upsideDown ? "top wider, " : "") + "taper " + std::to_string(taper->integer);
+}
+
 std::string DescribeBandPlan(const RunResult& result, int32_t memoryBudget) {
   std::vector<std::pair<int, int>> bands;
   int tallest = 0;

@@ -27,7 +27,9 @@
 #include "host/gimp/gimp_pixels.h"
 #include "host/loading/module_loader.h"
 #include "host/run/filter_run.h"
+#include "host/scripting/command_defaults.h"
 #include "host/scripting/descriptor_json.h"
+#include "platform/win32.h"
 
 namespace {
 
@@ -96,6 +98,19 @@ bool LastParameters(Descriptor* descriptor) {
   return DescriptorFromActionText(text, descriptor, &error);
 }
 
+// Whether the module has saved settings for this user: its settings file
+// where the module looks for it, under the profile folder it expands.
+bool HasSettingsFile() {
+  char path[4096] = {};
+  const DWORD length = ExpandEnvironmentStringsA("%UserProfile%\\Application Data\\@Vantro!\\Orbisfold\\Params.sav",
+                                                 path, DWORD(sizeof path));
+  if (length == 0 || length > sizeof path) return false;
+  std::string file = path;
+  for (char& c : file)
+    if (c == '\\') c = '/';
+  return access(file.c_str(), F_OK) == 0;
+}
+
 void KeepParameters(const Descriptor& descriptor) {
   std::string text, error;
   if (DescriptorToActionText(descriptor, &text, &error))
@@ -125,7 +140,11 @@ GimpPDBStatusType Bake(gint nparams, const GimpParam* params) {
       return GIMP_PDB_CALLING_ERROR;
     }
   } else {
-    LastParameters(&descriptor);
+    // A first run (no last values, no settings file) starts from the
+    // command's defaults, a straight cylinder, rather than the module's
+    // own, whose taper of 100 makes a cone: they are played with the dialog
+    // shown, so the dialog opens on them.
+    if (!LastParameters(&descriptor) && !HasSettingsFile()) FillCommandDefaults(&descriptor);
     if (mode == GIMP_RUN_INTERACTIVE) run.playInfo = plugInDialogDisplay;
   }
   if (!descriptor.items.empty()) run.play = descriptor;

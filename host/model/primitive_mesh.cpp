@@ -57,7 +57,9 @@ void PrimitivePoint(const PrimitiveDescription& p, double u, double v, double po
   double n[3] = {0, 0, 1};
   switch (p.shape) {
     case PrimitiveShape::Cylinder: {
-      const double yPixels = v * p.pictureHeight;
+      // A cone wider at the top has the radius the narrowing cone has in
+      // the mirrored row, and its normal leans down instead of up.
+      const double yPixels = (p.upsideDown ? 1 - v : v) * p.pictureHeight;
       const double r = a * ConeRadiusFraction(p, yPixels);
       point[0] = r * sinT;
       point[1] = b - 2 * b * v;
@@ -72,7 +74,7 @@ void PrimitivePoint(const PrimitiveDescription& p, double u, double v, double po
         slope = (below - above) / (2 * delta / p.pictureWidth);
       }
       n[0] = sinT;
-      n[1] = slope;
+      n[1] = p.upsideDown ? -slope : slope;
       n[2] = cosT;
       break;
     }

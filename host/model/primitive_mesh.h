@@ -21,6 +21,9 @@ struct PrimitiveDescription {
   int32_t pictureWidth = 0;
   int32_t pictureHeight = 0;
   int32_t taperRatio = 0;     // 0..100, cylinder only: 100 narrows the top to a point
+  // Cylinder only: the cone widens towards the top instead (a cup), as the
+  // bake of a picture turned upside down and the texture turned back.
+  bool upsideDown = false;
   // The whole sphere, with the texture a 2:1 canvas whose middle half holds
   // the baked front half (sphere only).
   bool wholeSphere = false;

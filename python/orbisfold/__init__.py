@@ -10,12 +10,13 @@ and options::
 
     texture = orbisfold.bake(picture, type="sphere", resample="bicubic")
 
-Pictures are ``uint8`` NumPy arrays of shape (H, W) or (H, W, planes).
+Pictures are ``uint8`` arrays of shape (H, W) or (H, W, planes): NumPy
+arrays, or anything ``numpy.asarray`` takes as one (a PIL image, ...).
 """
 
-import json
-import operator
-import os
+import json as _json
+import operator as _operator
+import os as _os
 
 import numpy as _np
 
@@ -32,6 +33,12 @@ TYPES = ("cylinder", "cone", "sphere", "globe")
 RESAMPLINGS = ("none", "bilinear", "bicubic")
 #: Image modes and their colour planes (multichannel: every plane).
 MODES = {"gray": 1, "rgb": 3, "cmyk": 4, "multichannel": None}
+
+
+def __dir__():
+    # The module's names are its API; its helpers and imports stay out.
+    return sorted(__all__)
+
 
 _MAX_SIDE = 32767
 _MAX_PLANES = 64
@@ -65,7 +72,7 @@ def _integer(name, value, low, high):
     if isinstance(value, bool):
         raise TypeError(f"orbisfold.bake: {name} must be an integer, not a bool")
     try:
-        number = operator.index(value)
+        number = _operator.index(value)
     except TypeError:
         raise TypeError(f"orbisfold.bake: {name} must be an integer {low} to {high}; "
                         f"got {type(value).__name__} {value!r}") from None
@@ -82,9 +89,24 @@ def _flag(name, value):
     return bool(value)
 
 
+def _as_array(name, value):
+    """A NumPy array of `value`, as numpy.asarray takes it (the array
+    protocol: a PIL image, another library's array, ...)."""
+    if isinstance(value, _np.ndarray):
+        return value
+    if isinstance(value, (str, bytes)) or not (
+            hasattr(value, "__array__") or hasattr(value, "__array_interface__")
+            or hasattr(value, "__array_struct__") or isinstance(value, (list, tuple, memoryview))):
+        raise TypeError(f"orbisfold.bake: {name} must be an array (a NumPy array, a PIL image or anything "
+                        f"numpy.asarray takes), not {type(value).__name__}")
+    try:
+        return _np.asarray(value)
+    except Exception as error:  # what the object's own conversion raised
+        raise TypeError(f"orbisfold.bake: {name} cannot be taken as an array: {error}") from None
+
+
 def _picture(image):
-    if not isinstance(image, _np.ndarray):
-        raise TypeError(f"orbisfold.bake: the picture must be a NumPy array, not {type(image).__name__}")
+    image = _as_array("the picture", image)
     if image.dtype != _np.uint8:
         raise TypeError(f"orbisfold.bake: the picture must have dtype uint8, not {image.dtype}; "
                         "convert it first (for 0..1 floats: (a * 255).round().astype(numpy.uint8))")
@@ -132,8 +154,7 @@ def _layout(planes, mode, alpha):
 def _selection(selection, height, width):
     if selection is None:
         return None
-    if not isinstance(selection, _np.ndarray):
-        raise TypeError(f"orbisfold.bake: selection must be a NumPy array, not {type(selection).__name__}")
+    selection = _as_array("selection", selection)
     if selection.dtype == _np.bool_:
         selection = selection.astype(_np.uint8)
     if selection.dtype != _np.uint8:
@@ -151,7 +172,16 @@ def _selection(selection, height, width):
 def _background(background, colour_planes, transparency):
     if background is None:
         return None
-    values = [background] if isinstance(background, (int, _np.integer)) else list(background)
+    if isinstance(background, str):
+        # The command's syntax: "R,G,B[,A]", "#RRGGBB", a CSS colour name, ...
+        try:
+            values = _orbisfold._parse_color(background)
+        except ValueError as error:
+            raise ValueError(f"orbisfold.bake: background: {error}") from None
+    elif isinstance(background, (int, _np.integer)):
+        values = [background]
+    else:
+        values = list(background)
     allowed = {colour_planes, colour_planes + (1 if transparency else 0)}
     if len(values) not in allowed or len(values) > 4:
         raise ValueError(f"orbisfold.bake: background has {len(values)} values; the picture has "
@@ -163,23 +193,90 @@ def _background(background, colour_planes, transparency):
     return checked
 
 
+def _number(name, value, low, high, below_high=False):
+    if value is None:
+        return None
+    if isinstance(value, bool) or not isinstance(value, (int, float, _np.integer, _np.floating)):
+        raise TypeError(f"orbisfold.bake: {name} must be a number; got {type(value).__name__} {value!r}")
+    number = float(value)
+    if not (low <= number < high if below_high else low <= number <= high):
+        raise ValueError(f"orbisfold.bake: {name} is {value}; it must be {low} to "
+                         f"{'below ' if below_high else ''}{high}")
+    return number
+
+
+def _text(name, value, syntax):
+    if value is None:
+        return ""
+    if not isinstance(value, str):
+        raise TypeError(f"orbisfold.bake: {name} must be a string {syntax}, not {type(value).__name__}")
+    return value
+
+
+def _params(param):
+    if param is None:
+        return []
+    assignments = [param] if isinstance(param, str) else list(param)
+    for assignment in assignments:
+        if not isinstance(assignment, str) or "=" not in assignment:
+            raise ValueError(f"orbisfold.bake: param takes 'name=value' texts (e.g. 'taperratio=40'), "
+                             f"not {assignment!r}")
+    return assignments
+
+
+def _framing(crop, auto_crop, fuzz, select, scale, size, world_map):
+    framing = _orbisfold._Framing()
+    framing.crop = _text("crop", crop, "WIDTHxHEIGHT+X+Y")
+    framing.auto_crop = bool(_flag("auto_crop", auto_crop))
+    if isinstance(fuzz, str) and fuzz.endswith("%"):
+        try:
+            fuzz = float(fuzz[:-1])
+        except ValueError:
+            raise ValueError(f"orbisfold.bake: fuzz takes a percentage such as 10 or '10%', not {fuzz!r}") from None
+    framing.fuzz = _number("fuzz", fuzz, 0, 100, below_high=True)
+    framing.select = _text("select", select, "WIDTHxHEIGHT+X+Y")
+    framing.scale = _number("scale", scale, 0.001, 100)
+    framing.size = _text("size", size, "WIDTHxHEIGHT")
+    framing.world_map = bool(_flag("world_map", world_map))
+    given = [name for name, value in (("crop", framing.crop), ("auto_crop", framing.auto_crop),
+                                      ("select", framing.select), ("scale", framing.scale is not None),
+                                      ("size", framing.size), ("world_map", framing.world_map)) if value]
+    for first, second in (("crop", "auto_crop"), ("scale", "size"), ("select", "crop"), ("select", "auto_crop"),
+                          ("select", "scale"), ("select", "size"), ("select", "world_map")):
+        if first in given and second in given:
+            raise ValueError(f"orbisfold.bake: {first} and {second} exclude each other")
+    if framing.fuzz is not None and not framing.auto_crop:
+        raise ValueError("orbisfold.bake: fuzz is the tolerance of auto_crop: give auto_crop=True")
+    return framing
+
+
 def bake(image, type=None, resample=None, taper=None, subdivide=None, wrap=None, template=None,
          selection=None, background=None, entire_image=None, mode=None, alpha=None, play=None,
-         record=None, memory=_DEFAULT_MEMORY, cancel=None):
+         record=None, memory=_DEFAULT_MEMORY, cancel=None, *, top_ratio=None, param=None, crop=None,
+         auto_crop=None, fuzz=None, select=None, scale=None, size=None, world_map=None):
     """Bake a picture into the unwrapped texture of a cylinder, cone or sphere.
 
-    image:        uint8 array, H x W or H x W x planes (1 to 64 planes). Not changed.
-    type:         "cylinder" (straight), "cone" (give taper as well), "sphere" or "globe".
+    The arguments are the options of ``orbisfold bake`` with ``_`` for ``-``, with the
+    same values and defaults.
+
+    image:        uint8 array, H x W or H x W x planes (1 to 64 planes): a NumPy array, or
+                  anything numpy.asarray takes (a PIL image, ...). Not changed.
+    type:         "cylinder" (straight), "cone" (give taper or top_ratio as well), "sphere"
+                  or "globe".
     resample:     "none", "bilinear" or "bicubic".
     taper:        taper in percent, 0 to 100: 0 a straight cylinder, 100 a cone with its apex
                   at the top.
+    top_ratio:    instead of taper: the cone's top width over its bottom width, 0 to 100;
+                  above 1 (a cup, wider at the top) the picture is baked upside down and
+                  the texture turned back.
     subdivide:    segments across the width of the texture, 1 to 24.
     wrap:         resampling wraps around the left and right border.
     template:     produce the template image (where the bake reads the picture).
     selection:    uint8 or bool array H x W, nonzero selected; only the selection is filtered
                   unless entire_image is True.
-    background:   fill colour in the picture's colour planes (a sequence, or one gray value);
-                  white (no ink for CMYK) when None.
+    background:   fill colour in the picture's colour planes: a sequence, one gray value, or
+                  a text as the command takes it ("#FF00FF", "purple", "10,20,30"); white
+                  (no ink for CMYK) when None.
     entire_image: filter the entire picture, not only the selection.
     mode:         "gray", "rgb", "cmyk" or "multichannel"; None: from the planes as the
                   command reads files (1 gray, 2 gray + transparency, 3 RGB, 4 RGB +
@@ -190,28 +287,48 @@ def bake(image, type=None, resample=None, taper=None, subdivide=None, wrap=None,
                   parameters given here override it.
     record:       an action file to write the run's parameters to (with the module's names
                   beside its codes, as ``orbisfold bake --record`` writes them).
+    param:        parameters by the module's scripting names, "name=value" (one text or a
+                  list): "taperratio=40", "primtype=sphere".
+    crop:         "WIDTHxHEIGHT+X+Y": bake only this box; the texture has its size.
+    auto_crop:    crop to the object, found from the transparency plane or a uniform
+                  background.
+    fuzz:         the tolerance of auto_crop, in per cent (20 by default).
+    select:       "WIDTHxHEIGHT+X+Y": bake only this box, in place.
+    scale:        resize the picture by this factor first; 1.571 (pi/2) keeps the centre of
+                  a cylinder or sphere at full resolution.
+    size:         "WIDTHxHEIGHT": resize the picture to this size first.
+    world_map:    for a sphere: the texture in the middle of a 2:1 canvas filled with the
+                  background.
     memory:       the memory budget offered to the filter, in bytes.
     cancel:       a function polled during the bake; when it returns True the bake stops.
 
     A parameter left None has the command's default, as ``orbisfold bake`` without the
     option: a straight cylinder (taper 0) of one segment, no resampling, no wrap, no
-    template, only the selection filtered. Returns a new uint8 array of the picture's shape.
+    template, only the selection filtered. Returns a new uint8 array of the picture's shape
+    (of the framed picture's size with crop, auto_crop, scale, size or world_map).
 
     Raises TypeError or ValueError for a wrong argument, BakeError (with the module's
     result code) when the filter fails or is cancelled, and KeyboardInterrupt when Ctrl-C
     is pressed during the bake: the bake is then cancelled and nothing is returned or
     recorded. The GIL is released while the module runs, so other threads go on.
     """
-    original_ndim = image.ndim if isinstance(image, _np.ndarray) else None
+    image = _as_array("the picture", image)
+    original_ndim = image.ndim
     pixels = _picture(image)
     height, width, planes = pixels.shape
     mode_name, colour_planes, transparency = _layout(planes, mode, alpha)
     parameters = _orbisfold._Parameters()
     parameters.type = _choice("type", type, TYPES)
-    if parameters.type == "cone" and taper is None:
-        raise ValueError("orbisfold.bake: type 'cone' needs the taper: give taper=0 to 100")
+    if parameters.type == "cone" and taper is None and top_ratio is None:
+        raise ValueError("orbisfold.bake: type 'cone' needs the taper: give taper=0 to 100 or top_ratio "
+                         "(the top width over the bottom width)")
+    if taper is not None and top_ratio is not None:
+        raise ValueError("orbisfold.bake: give taper or top_ratio, not both")
     parameters.resample = _choice("resample", resample, RESAMPLINGS)
     parameters.taper = _integer("taper", taper, 0, 100)
+    parameters.top_ratio = _number("top_ratio", top_ratio, 0, 100)
+    parameters.named = _params(param)
+    framing = _framing(crop, auto_crop, fuzz, select, scale, size, world_map)
     parameters.subdivide = _integer("subdivide", subdivide, 1, 24)
     parameters.wrap = _flag("wrap", wrap)
     parameters.make_template = _flag("template", template)
@@ -221,12 +338,11 @@ def bake(image, type=None, resample=None, taper=None, subdivide=None, wrap=None,
     budget = _integer("memory", memory, 1, 2**31 - 1)
     if cancel is not None and not callable(cancel):
         raise TypeError("orbisfold.bake: cancel must be a function that returns True to stop")
-    play_path = os.fspath(play) if play is not None else None
-
-    record_path = os.fspath(record) if record is not None else None
+    play_path = _os.fspath(play) if play is not None else None
+    record_path = _os.fspath(record) if record is not None else None
     result, code, message, recorded = _orbisfold._bake(
-        pixels, mode_name, colour_planes, transparency, mask, fill, parameters, play_path, record_path,
-        budget, cancel)
+        pixels, mode_name, colour_planes, transparency, mask, fill, parameters, framing, play_path,
+        record_path, budget, cancel)
     if result is None:
         if code == 0:
             raise ValueError(f"orbisfold.bake: {message}")
@@ -240,7 +356,7 @@ def info():
     """What the filter module declares about itself, as ``orbisfold info --json`` prints it:
     its menu name and category, entry point, supported modes, filter cases, and its
     scripting event with the parameters (names, keys, types and enumerated values)."""
-    return json.loads(_orbisfold._info_json())
+    return _json.loads(_orbisfold._info_json())
 
 
 def module_path():

@@ -20,15 +20,15 @@ class BakeError(RuntimeError):
     def __init__(self, message: str, code: int) -> None: ...
 
 def bake(
-    image: npt.NDArray[np.uint8],
+    image: npt.ArrayLike,
     type: Optional[BakeType] = ...,
     resample: Optional[Resampling] = ...,
     taper: Optional[int] = ...,
     subdivide: Optional[int] = ...,
     wrap: Optional[bool] = ...,
     template: Optional[bool] = ...,
-    selection: Optional[Union[npt.NDArray[np.uint8], npt.NDArray[np.bool_]]] = ...,
-    background: Optional[Union[int, Sequence[int]]] = ...,
+    selection: Optional[npt.ArrayLike] = ...,
+    background: Optional[Union[int, Sequence[int], str]] = ...,
     entire_image: Optional[bool] = ...,
     mode: Optional[ImageMode] = ...,
     alpha: Optional[bool] = ...,
@@ -36,6 +36,16 @@ def bake(
     record: Optional[Union[str, os.PathLike[str]]] = ...,
     memory: int = ...,
     cancel: Optional[Callable[[], bool]] = ...,
+    *,
+    top_ratio: Optional[float] = ...,
+    param: Optional[Union[str, Sequence[str]]] = ...,
+    crop: Optional[str] = ...,
+    auto_crop: Optional[bool] = ...,
+    fuzz: Optional[Union[float, str]] = ...,
+    select: Optional[str] = ...,
+    scale: Optional[float] = ...,
+    size: Optional[str] = ...,
+    world_map: Optional[bool] = ...,
 ) -> npt.NDArray[np.uint8]: ...
 
 def info() -> Dict[str, Any]: ...

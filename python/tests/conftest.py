@@ -1,6 +1,7 @@
 import os
 import shutil
 import subprocess
+from pathlib import Path
 
 import numpy as np
 import pytest
@@ -21,6 +22,9 @@ def run_command(command, tmp_path):
         return subprocess.run([command, *map(str, arguments)], cwd=tmp_path, input=stdin,
                               capture_output=True)
     return run
+
+
+SAMPLES = Path(__file__).resolve().parents[2] / "samples"
 
 
 def pattern(height, width, planes):

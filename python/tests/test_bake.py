@@ -10,7 +10,7 @@ import pytest
 from PIL import Image
 
 import orbisfold
-from conftest import pattern
+from conftest import SAMPLES, pattern
 
 PIL_MODES = {1: "L", 2: "LA", 3: "RGB", 4: "RGBA"}
 
@@ -106,7 +106,33 @@ def test_record_and_play(run_command, tmp_path):
 BAD_ARGUMENTS = [
     pytest.param(np.zeros((8, 8, 3), np.float64), {}, TypeError, "dtype uint8, not float64", id="float"),
     pytest.param(np.zeros((8, 8, 3), np.uint16), {}, TypeError, "not uint16", id="uint16"),
-    pytest.param([[1, 2], [3, 4]], {}, TypeError, "NumPy array, not list", id="list"),
+    pytest.param([[1, 2], [3, 4]], {}, TypeError, "dtype uint8, not int64", id="list"),
+    pytest.param("picture.png", {}, TypeError, "must be an array (a NumPy array, a PIL image", id="file-name"),
+    pytest.param(np.zeros((8, 8, 3), np.uint8), {"background": "purpel"}, ValueError,
+                 "background: 'purpel' is not a colour: give R,G,B[,A], #RRGGBB, a colour name", id="colour-name"),
+    pytest.param(np.zeros((8, 8, 3), np.uint8), {"background": "#FF00"}, ValueError, "six digits",
+                 id="colour-hex"),
+    pytest.param(np.zeros((8, 8, 1), np.uint8), {"background": "#FF00FF"}, ValueError, "1 colour plane",
+                 id="colour-for-gray"),
+    pytest.param(np.zeros((8, 8, 3), np.uint8), {"taper": 10, "top_ratio": 0.5}, ValueError,
+                 "taper or top_ratio, not both", id="taper-and-top-ratio"),
+    pytest.param(np.zeros((8, 8, 3), np.uint8), {"top_ratio": 101}, ValueError, "top_ratio is 101",
+                 id="top-ratio-high"),
+    pytest.param(np.zeros((8, 8, 3), np.uint8), {"crop": "4x4+0+0", "auto_crop": True}, ValueError,
+                 "crop and auto_crop exclude each other", id="crop-and-auto-crop"),
+    pytest.param(np.zeros((8, 8, 3), np.uint8), {"select": "4x4+0+0", "scale": 2}, ValueError,
+                 "select and scale exclude each other", id="select-and-scale"),
+    pytest.param(np.zeros((8, 8, 3), np.uint8), {"fuzz": 10}, ValueError, "give auto_crop=True", id="fuzz-alone"),
+    pytest.param(np.zeros((8, 8, 3), np.uint8), {"crop": "9x4+0+0"}, ValueError, "reaches beyond",
+                 id="crop-beyond"),
+    pytest.param(np.zeros((8, 8, 3), np.uint8), {"crop": (4, 4, 0, 0)}, TypeError, "WIDTHxHEIGHT+X+Y",
+                 id="crop-tuple"),
+    pytest.param(np.zeros((8, 8, 3), np.uint8), {"world_map": True}, ValueError, "texture of a sphere",
+                 id="world-map-of-a-cylinder"),
+    pytest.param(np.zeros((8, 8, 3), np.uint8), {"param": "taperratio"}, ValueError, "'name=value'",
+                 id="param-syntax"),
+    pytest.param(np.zeros((8, 8, 3), np.uint8), {"param": "taperratio=150"}, ValueError, "0 to 100, not 150",
+                 id="param-range"),
     pytest.param(np.zeros((2, 8, 8, 3), np.uint8), {}, ValueError, "of shape (2, 8, 8, 3)", id="4d"),
     pytest.param(np.zeros((0, 8, 3), np.uint8), {}, ValueError, "8 x 0 pixels", id="empty"),
     pytest.param(np.zeros((8, 8, 65), np.uint8), {}, ValueError, "65 planes", id="planes"),
@@ -137,6 +163,55 @@ BAD_ARGUMENTS = [
     pytest.param(np.zeros((8, 8, 3), np.uint8), {"play": "/nonexistent/run.json"}, ValueError, "run.json",
                  id="play-missing"),
 ]
+
+
+# Every option of `orbisfold bake` that applies to an array, under its own
+# name, against the command with the same options on the same picture: a
+# cup with a plain margin round it, so that auto_crop has something to do.
+EVERY_OPTION = [
+    pytest.param({"type": "cone", "top_ratio": 1.6, "auto_crop": True, "background": "#FF00FF"},
+                 ["--type", "cone", "--top-ratio", "1.6", "--auto-crop", "--background", "#FF00FF"],
+                 id="wider-top-auto-crop-hex-background"),
+    pytest.param({"type": "cone", "top_ratio": 0.5, "resample": "bicubic", "template": True, "background": "purple"},
+                 ["--type", "cone", "--top-ratio", "0.5", "--resample", "bicubic", "--template", "--background",
+                  "purple"], id="narrower-top-template-named-background"),
+    pytest.param({"auto_crop": True, "fuzz": "5%", "scale": 1.571, "resample": "bicubic"},
+                 ["--auto-crop", "--fuzz", "5%", "--scale", "1.571", "--resample", "bicubic"], id="fuzz-scale"),
+    pytest.param({"crop": "300x400+30+20", "size": "200x150"}, ["--crop", "300x400+30+20", "--size", "200x150"],
+                 id="crop-size"),
+    pytest.param({"select": "120x100+60+80", "type": "sphere"}, ["--select", "120x100+60+80", "--type", "sphere"],
+                 id="select"),
+    pytest.param({"type": "sphere", "world_map": True, "background": "10,20,30"},
+                 ["--type", "sphere", "--world-map", "--background", "10,20,30"], id="world-map"),
+    pytest.param({"param": ["primtype=sphere", "interpolation image=Cubic"]},
+                 ["--param", "primtype=sphere", "--param", "interpolation image=Cubic"], id="named-parameters"),
+]
+
+
+@pytest.fixture
+def cup_with_margin(tmp_path):
+    cup = Image.open(SAMPLES / "cup.png").convert("RGB")
+    framed = Image.new("RGB", (cup.width + 60, cup.height + 40), (200, 200, 200))
+    framed.paste(cup, (30, 20))
+    framed.save(tmp_path / "cup_framed.png")
+    return tmp_path / "cup_framed.png"
+
+
+@pytest.mark.parametrize("arguments, options", EVERY_OPTION)
+def test_every_option_as_the_command(run_command, cup_with_margin, arguments, options):
+    done = run_command("bake", cup_with_margin.name, "-o", "out.png", "--quiet", *options)
+    assert done.returncode == 0, done.stderr.decode()
+    expected = np.asarray(Image.open(cup_with_margin.parent / "out.png"))
+    # The picture as people open it: a NumPy array of a PIL image, and the
+    # PIL image itself.
+    np.testing.assert_array_equal(orbisfold.bake(np.asarray(Image.open(cup_with_margin)), **arguments), expected)
+    np.testing.assert_array_equal(orbisfold.bake(Image.open(cup_with_margin), **arguments), expected)
+
+
+def test_the_namespace_is_the_api():
+    assert dir(orbisfold) == sorted(orbisfold.__all__)
+    for name in ("json", "os", "operator", "np"):
+        assert name not in dir(orbisfold)
 
 
 @pytest.mark.parametrize("image, arguments, error, text", BAD_ARGUMENTS)

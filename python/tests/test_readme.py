@@ -14,9 +14,10 @@ def test_readme_example_runs(tmp_path):
     examples = re.findall(r"```python\n(.*?)```", text, re.S)
     assert examples, "the README has no Python example"
     (tmp_path / "samples").mkdir()
-    shutil.copy(ROOT / "samples" / "grid.png", tmp_path / "samples" / "grid.png")
+    for sample in ("cup.png", "ball.png"):
+        shutil.copy(ROOT / "samples" / sample, tmp_path / "samples" / sample)
     for example in examples:
         done = subprocess.run([sys.executable, "-c", example], cwd=tmp_path, capture_output=True,
                               env=dict(os.environ))
         assert done.returncode == 0, done.stderr.decode()
-    assert (tmp_path / "grid_sphere.png").stat().st_size > 0
+    assert (tmp_path / "cup_label.png").stat().st_size > 0

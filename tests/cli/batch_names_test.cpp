@@ -83,7 +83,7 @@ TEST_F(BatchNamesTest, VerboseTellsTheParametersAndTheBandPlan) {
   WritePicture(Path("in.png"), PatternPicture(60, 90, 3));
   const CliResult whole = Run({"bake", "in.png", "-o", "out.png", "-v", "--type", "sphere", "--resample", "bilinear"});
   ASSERT_EQ(whole.exitCode, 0) << whole.err;
-  EXPECT_NE(whole.err.find("ran with: primtype=sphere (moD1)"), std::string::npos) << whole.err;
+  EXPECT_NE(whole.err.find("ran with: sphere: primtype=sphere (moD1)"), std::string::npos) << whole.err;
   EXPECT_NE(whole.err.find("interpolation image=Linear (moI1)"), std::string::npos) << whole.err;
   EXPECT_NE(whole.err.find("band plan: 1 band: rows 0-89"), std::string::npos) << whole.err;
   const CliResult banded = Run({"bake", "in.png", "-o", "banded.png", "--verbose", "--memory", "4KB"});

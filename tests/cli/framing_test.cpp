@@ -4,6 +4,7 @@
 // select, the eight EXIF orientations, resizing and the world-map canvas.
 // A straight cylinder's template reads every source pixel onto itself, so
 // `--template` shows exactly the picture the filter was given.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,42 @@ TEST_F(FramingTest, ScaleAndSizeResizeBeforeTheBake) {
       EXPECT_EQ(seen.pixels[(size_t(y) * seen.width) * 3], 40) << c.options[1];
       EXPECT_EQ(seen.pixels[(size_t(y) * seen.width + seen.width - 1) * 3], 200) << c.options[1];
     }
+  }
+}
+
+Picture UpsideDown(const Picture& source) {
+  Picture turned = source;
+  const size_t row = size_t(source.width) * size_t(source.channels);
+  for (int y = 0; y < source.height; ++y)
+    std::copy(source.pixels.begin() + ptrdiff_t(y * row), source.pixels.begin() + ptrdiff_t((y + 1) * row),
+              turned.pixels.begin() + ptrdiff_t((source.height - 1 - y) * row));
+  return turned;
+}
+
+// A cone wider at the top, as a cup is, is the module's cone of the
+// picture upside down: the texture of a top ratio R is the upside-down
+// texture of 1/R baked from the upside-down picture.
+TEST_F(FramingTest, ATopWiderThanTheBottomIsTheConeOfThePictureUpsideDown) {
+  const Picture picture = PatternPicture(40, 30, 3);
+  WritePicture(Path("in.png"), picture);
+  WritePicture(Path("turned.png"), UpsideDown(picture));
+  for (const auto& [wide, narrow] : {std::pair<std::string, std::string>{"2", "0.5"}, {"1.6", "0.625"}}) {
+    const CliResult wider = Run({"bake", "in.png", "-o", "wider.png", "--force", "--type", "cone", "--top-ratio", wide,
+                                 "--resample", "bicubic", "-v"});
+    ASSERT_EQ(wider.exitCode, 0) << wider.err;
+    EXPECT_NE(wider.err.find("cone, top wider, taper"), std::string::npos) << wider.err;
+    const CliResult turned = Run({"bake", "turned.png", "-o", "narrower.png", "--force", "--type", "cone",
+                                  "--top-ratio", narrow, "--resample", "bicubic"});
+    ASSERT_EQ(turned.exitCode, 0) << turned.err;
+    ExpectSamePixels(ReadPicture(Path("wider.png")), UpsideDown(ReadPicture(Path("narrower.png"))),
+                     "top ratio " + wide);
+    // Several pictures at once bake each in a process of its own, which
+    // gets the same ratio.
+    MakeFolder(Path("many"));
+    const CliResult many = Run({"bake", "in.png", "turned.png", "-o", "many", "--force", "--type", "cone",
+                                "--top-ratio", wide, "--resample", "bicubic", "-q"});
+    ASSERT_EQ(many.exitCode, 0) << many.err;
+    ExpectSamePixels(ReadPicture(Path("many/in.png")), ReadPicture(Path("wider.png")), "several, top ratio " + wide);
   }
 }
 

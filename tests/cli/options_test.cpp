@@ -25,7 +25,13 @@ TEST_F(OptionsTest, BadCommandLinesExitWithUsageCode) {
        "--taper: an integer is needed, not '40.5'"},
       {"cone without its taper", {"bake", "in.png", "-o", "out.png", "--type", "cone"}, "--taper N (0 to 100) or --top-ratio R"},
       {"taper and top ratio", {"bake", "in.png", "-o", "out.png", "--taper", "30", "--top-ratio", "0.5"}, "--top-ratio"},
-      {"top ratio above 1", {"bake", "in.png", "-o", "out.png", "--top-ratio", "1.5"}, "--top-ratio"},
+      {"top ratio above the largest", {"bake", "in.png", "-o", "out.png", "--top-ratio", "150"}, "--top-ratio"},
+      {"mistyped option", {"bake", "in.png", "-o", "out.png", "--typ", "cone"},
+       "unknown option '--typ'; did you mean '--type'?"},
+      {"mistyped option with its value", {"bake", "in.png", "-o", "out.png", "--resampel=bicubic"},
+       "unknown option '--resampel'; did you mean '--resample'?"},
+      {"quality of a PNG", {"bake", "in.png", "-o", "out.png", "--quality", "80"},
+       "--quality is the quality of JPEG and WebP pictures; 'out.png' is PNG"},
       {"named value out of range", {"bake", "in.png", "-o", "out.png", "--param", "taperratio=150"},
        "takes a whole number from 0 to 100, not 150"},
       {"crop syntax", {"bake", "in.png", "-o", "out.png", "--crop", "10x5-1+0"}, "WIDTHxHEIGHT+X+Y"},
@@ -43,7 +49,7 @@ TEST_F(OptionsTest, BadCommandLinesExitWithUsageCode) {
        "without --template"},
       {"no output", {"bake", "in.png"}, "--output"},
       {"no input", {"bake", "-o", "out.png"}, "inputs"},
-      {"unknown option", {"bake", "in.png", "-o", "out.png", "--shape", "cube"}, "--shape"},
+      {"unknown option", {"bake", "in.png", "-o", "out.png", "--colour", "cube"}, "unknown option '--colour'\n"},
       {"unknown bake type", {"bake", "in.png", "-o", "out.png", "--type", "cube"}, "--type"},
       {"subdivide below range", {"bake", "in.png", "-o", "out.png", "--subdivide", "0"}, "--subdivide"},
       {"subdivide above range", {"bake", "in.png", "-o", "out.png", "--subdivide", "25"}, "--subdivide"},
@@ -55,7 +61,9 @@ TEST_F(OptionsTest, BadCommandLinesExitWithUsageCode) {
       {"memory zero", {"bake", "in.png", "-o", "out.png", "--memory", "0"}, "--memory"},
       {"compression above 9", {"bake", "in.png", "-o", "out.png", "--compression", "10"}, "--compression"},
       {"jobs zero", {"bake", "in.png", "-o", "out.png", "-j", "0"}, "--jobs"},
-      {"background bad syntax", {"bake", "in.png", "-o", "out.png", "--background", "red"}, "--background"},
+      {"background unknown name", {"bake", "in.png", "-o", "out.png", "--background", "reddish"},
+       "'reddish' is not a colour: give R,G,B[,A], #RRGGBB, a colour name (purple, lightgray, ...: the CSS "
+       "names), a gray value or C,M,Y,K"},
       {"background short hex", {"bake", "in.png", "-o", "out.png", "--background", "#FFF"}, "--background"},
       {"background byte too big", {"bake", "in.png", "-o", "out.png", "--background", "0,256,0"}, "--background"},
       {"background count for RGB", {"bake", "in.png", "-o", "out.png", "--background", "10,20"}, "colour plane"},
@@ -67,9 +75,25 @@ TEST_F(OptionsTest, BadCommandLinesExitWithUsageCode) {
       continue;
     const CliResult result = Run(c.arguments);
     EXPECT_EQ(result.exitCode, 2) << c.reason << "\n" << result.err;
+    // Every refusal in the command's own style, with where to read more
+    // for the argument library's.
+    EXPECT_EQ(TextOf(result.err).rfind("orbisfold: error: ", 0), 0u) << c.reason << ": " << result.err;
     EXPECT_NE(result.err.find(c.expectedInMessage), std::string::npos)
         << c.reason << ": message was\n" << result.err;
     EXPECT_FALSE(FileExists(Path("out.png"))) << c.reason;
+  }
+}
+
+TEST_F(OptionsTest, ColourNamesAreTheColoursTheyName) {
+  WritePicture(Path("in.png"), PatternPicture(12, 8, 3));
+  const std::vector<std::pair<std::string, std::string>> pairs = {
+      {"purple", "128,0,128"}, {"Light Gray", "211,211,211"}, {"rebeccapurple", "#663399"}};
+  for (const auto& [name, value] : pairs) {
+    const CliResult named = Run({"bake", "in.png", "-o", "named.png", "--template", "--background", name, "--force"});
+    ASSERT_EQ(named.exitCode, 0) << name << "\n" << named.err;
+    const CliResult given = Run({"bake", "in.png", "-o", "given.png", "--template", "--background", value, "--force"});
+    ASSERT_EQ(given.exitCode, 0) << value << "\n" << given.err;
+    EXPECT_EQ(ReadFileBytes(Path("named.png")), ReadFileBytes(Path("given.png"))) << name;
   }
 }
 
@@ -77,8 +101,10 @@ TEST_F(OptionsTest, HelpAndVersionSucceed) {
   const CliResult help = Run({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("Examples"), std::string::npos);
+  EXPECT_NE(TextOf(help.out).find("Usage: orbisfold [OPTIONS] SUBCOMMAND"), std::string::npos) << help.out;
   const CliResult bakeHelp = Run({"bake", "--help"});
   EXPECT_EQ(bakeHelp.exitCode, 0);
+  EXPECT_NE(TextOf(bakeHelp.out).find("Usage: orbisfold bake [OPTIONS]"), std::string::npos) << bakeHelp.out;
   EXPECT_NE(bakeHelp.out.find("--subdivide"), std::string::npos);
   EXPECT_NE(bakeHelp.out.find("Examples"), std::string::npos);
   // Test-only options stay out of the help.

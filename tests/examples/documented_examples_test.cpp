@@ -1,5 +1,5 @@
 // Every command example of `orbisfold --help`, `orbisfold help bake`, the
-// README and the guide runs as written, on the samples, and each texture it
+// README, the guide and the manual runs as written, on the samples, and each texture it
 // makes is checked against the sample's true texture with the threshold
 // of its row below. The examples are taken from the texts themselves, so a
 // changed example is tested as it now reads; an example whose output has
@@ -115,7 +115,7 @@ bool RunsTheCommand(const std::string& line) {
   while (words >> word) {
     if (word == "#") return false;
     if ((previous == "orbisfold" || previous == "build/orbisfold") &&
-        (word == "bake" || word == "info" || word == "help" || word == "view"))
+        (word == "bake" || word == "info" || word == "help" || word == "view" || word == "hostinfo"))
       return true;
     previous = word;
   }
@@ -137,6 +137,43 @@ std::vector<Example> FromMarkdown(const std::string& name) {
       continue;
     }
     if (inShell && RunsTheCommand(trimmed)) examples.push_back({name + " line " + std::to_string(number), trimmed});
+  }
+  return examples;
+}
+
+// Replaces every `from` in `text` with `to`.
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// Lines of a manual page's example blocks (.EX to .EE) that run the
+// command, as a shell reads them: roff's escapes undone and continued
+// lines joined. The installed system's samples and module are the
+// sample copies and build/orbisfold.so here.
+std::vector<Example> FromManual(const std::string& name) {
+  std::vector<Example> examples;
+  std::istringstream text(ReadText(kSource + "/" + name));
+  std::string line, command;
+  bool inExample = false;
+  int number = 0, first = 0;
+  while (std::getline(text, line)) {
+    ++number;
+    if (line == ".EX" || line == ".EE") {
+      inExample = line == ".EX";
+      continue;
+    }
+    if (!inExample) continue;
+    line = ReplaceAll(ReplaceAll(ReplaceAll(line, "\\-", "-"), "\\(aq", "'"), "\\e", "\\");
+    if (command.empty()) first = number;
+    const bool continued = !line.empty() && line.back() == '\\';
+    command += Trim(continued ? line.substr(0, line.size() - 1) : line) + (continued ? " " : "");
+    if (continued) continue;
+    command = ReplaceAll(command, "/usr/share/orbisfold/samples/", "samples/");
+    command = ReplaceAll(command, "/usr/lib/orbisfold/orbisfold.so", "build/orbisfold.so");
+    if (RunsTheCommand(command)) examples.push_back({name + " line " + std::to_string(first), command});
+    command.clear();
   }
   return examples;
 }
@@ -167,8 +204,10 @@ std::vector<Example> FromHelp(const std::string& folder, const std::string& argu
   std::vector<Example> examples;
   std::istringstream text(help.output);
   std::string line;
+  // The usage line names the command too; it is no example.
   while (std::getline(text, line))
-    if (RunsTheCommand(Trim(line))) examples.push_back({"orbisfold " + arguments, Trim(line)});
+    if (Trim(line).rfind("Usage:", 0) != 0 && RunsTheCommand(Trim(line)))
+      examples.push_back({"orbisfold " + arguments, Trim(line)});
   return examples;
 }
 
@@ -312,18 +351,24 @@ class DocumentedExamplesTest : public ::testing::Test {
 };
 
 TEST_F(DocumentedExamplesTest, EveryExampleGivesTheRightTexture) {
-  const std::vector<std::vector<Example>> texts = {
+  std::vector<std::vector<Example>> texts = {
       FromHelp(folder_, "--help"),
       FromHelp(folder_, "help bake"),
       FromHelp(folder_, "view --help"),
+      FromHelp(folder_, "hostinfo --help"),
       FromMarkdown("README.md"),
       FromMarkdown("docs/guide.md"),
   };
-  const char* names[] = {"orbisfold --help", "orbisfold help bake", "orbisfold view --help", "README.md",
-                         "docs/guide.md"};
+  const char* names[] = {"orbisfold --help", "orbisfold help bake", "orbisfold view --help",
+                         "orbisfold hostinfo --help", "README.md", "docs/guide.md"};
+  std::vector<std::string> pages;
+  for (const char* page : {"orbisfold", "orbisfold-bake", "orbisfold-info", "orbisfold-view", "orbisfold-hostinfo"})
+    pages.push_back(std::string("docs/man/") + page + ".1");
+  for (const std::string& page : pages) texts.push_back(FromManual(page));
   std::set<std::string> used;
   for (size_t i = 0; i < texts.size(); ++i) {
-    EXPECT_FALSE(texts[i].empty()) << names[i] << " shows no example";
+    EXPECT_FALSE(texts[i].empty()) << (i < std::size(names) ? names[i] : pages[i - std::size(names)])
+                                   << " shows no example";
     RunAndCheck(texts[i], &used);
   }
   for (const auto& row : kExpected)

@@ -45,8 +45,17 @@ def path(name):
 PROFILE = path("gimp-profile")
 
 
-def run_gimp(script, display=False):
+def gimp_environment():
+    """A user with a home of their own and no other settings place, so the
+    module's settings go where a Linux user's do: ~/.config/orbisfold."""
     environment = dict(os.environ, HOME=HOME, GIMP2_DIRECTORY=PROFILE)
+    for name in ("USERPROFILE", "XDG_CONFIG_HOME"):
+        environment.pop(name, None)
+    return environment
+
+
+def run_gimp(script, display=False):
+    environment = gimp_environment()
     command = ["timeout", "180", "gimp", "-i", "-d", "-f",
                "--batch-interpreter=plug-in-script-fu-eval", "-b", "-"]
     if display:
@@ -145,7 +154,7 @@ def batch_runs_match_the_command():
           "the procedure is not listed under Filters/Map: " + listed)
 
 
-SETTINGS = os.path.join(HOME, "Application Data", "@Vantro!", "Orbisfold", "Params.sav")
+SETTINGS = os.path.join(HOME, ".config", "orbisfold", "Application Data", "@Vantro!", "Orbisfold", "Params.sav")
 
 
 def interactive(name, dialog_script, picture):
@@ -161,8 +170,13 @@ def interactive(name, dialog_script, picture):
 
 
 def settings_carry_over_between_runs():
-    # First GIMP: the user sets sphere, 5 segments and taper 30, and says OK.
-    interactive("first", "click 8\ntype 3 5\ntype 12 30\nkey ENTER\n", "in_RGB.png")
+    # First GIMP, on a fresh profile: the dialog opens on the command's
+    # defaults (a straight cylinder of one segment, not the module's cone);
+    # the user sets sphere, 5 segments and taper 30, and says OK.
+    check(not os.path.exists(SETTINGS), "the profile is not fresh")
+    log = interactive("first", "expect checked 7\nexpect text 12 0\nexpect text 3 1\nexpect checked 19\n"
+                               "click 8\ntype 3 5\ntype 12 30\nkey ENTER\n", "in_RGB.png")
+    check("dialog script" not in log, "the first dialog did not open on a straight cylinder:\n" + log)
     check(os.path.exists(SETTINGS), "OK saved no settings file at " + SETTINGS)
     saved = open(SETTINGS, "rb").read() if os.path.exists(SETTINGS) else b""
     expected = subprocess.run([COMMAND, "bake", path("in_RGB.png"), "-o", path("first_cli.png"),
@@ -194,7 +208,7 @@ def dialog_window_takes_clicks():
         'xdotool mousemove --window "$win" 464 432 click 1\n')
     with open(path("user.sh"), "w") as script:
         script.write(user)
-    environment = dict(os.environ, HOME=HOME, GIMP2_DIRECTORY=PROFILE)
+    environment = gimp_environment()
     batch = (f'(let* ((image {load("in_RGB.png")}) (drawable (car (gimp-image-get-active-layer image))))'
              f'  (catch #f (plug-in-orbisfold RUN-INTERACTIVE image drawable 0 1 0 0 0 0 0))'
              f'  {save("drawable", "window.png")})')
@@ -204,6 +218,9 @@ def dialog_window_takes_clicks():
                           "sh", "-c", shell, "sh", batch, path("window.log"), path("user.sh")],
                          env=environment, capture_output=True, text=True, timeout=240)
     check(run.returncode == 0, f"the windowed dialog run failed: {run.stderr}")
+    with open(path("window.log")) as log:
+        themes = [line for line in log if "theme engine" in line]
+    check(not themes, f"the dialog's window warns about GIMP's theme ({len(themes)} lines): {themes[:1]}")
     expected = subprocess.run([COMMAND, "bake", path("in_RGB.png"), "-o", path("window_cli.png"),
                                "--host", "gimp", "--type", "cylinder", "--subdivide", "5",
                                "--taper", "30", "--force", "-q"], capture_output=True, text=True)

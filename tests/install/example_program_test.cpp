@@ -19,8 +19,11 @@ std::string PpmSamples(const std::string& bytes) {
   return at < bytes.size() ? bytes.substr(at + 1) : std::string();
 }
 
+// A binary PPM file with comment lines in its header, as image tools write
+// them.
 void WritePattern(const std::string& path, int width, int height) {
-  std::string bytes = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+  std::string bytes = "P6\n# a test pattern\n" + std::to_string(width) + " " + std::to_string(height) +
+                      " # width and height\n255\n";
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
       for (int c = 0; c < 3; ++c) bytes += char((x * 3 + y * 7 + c * 50) % 256);

@@ -81,18 +81,26 @@ TEST_F(InstalledTree, RunPathsAreRelative) {
   EXPECT_NE(version.output.find("orbisfold "), std::string::npos);
 }
 
-TEST_F(InstalledTree, ManPageIsMadeFromTheHelp) {
-  const std::string page = ReadFile(prefix_ + "/share/man/man1/orbisfold.1");
-  ASSERT_FALSE(page.empty());
-  EXPECT_NE(page.find(".TH ORBISFOLD \"1\""), std::string::npos);
-  // Options of both subcommands, as the help prints them (roff escapes the
-  // dashes), and no path of the build.
-  for (const char* text : {"\\-\\-type", "\\-\\-resample", "\\-\\-json", "BAKE COMMAND", "INFO COMMAND"})
-    EXPECT_NE(page.find(text), std::string::npos) << text;
-  EXPECT_EQ(page.find(ORBISFOLD_BINARY_DIR), std::string::npos);
-  const ShellResult render = Shell("command -v man >/dev/null || exit 0; MANWIDTH=80 man -l " +
-                                   Quote(prefix_ + "/share/man/man1/orbisfold.1") + " | head -n 5");
-  EXPECT_EQ(render.exitCode, 0) << render.output;
+// The manual, a page per command, compressed; the samples its examples
+// bake; the README and the guide with the pictures their links name.
+TEST_F(InstalledTree, ManualSamplesAndDocumentationAreInstalled) {
+  for (const char* page : {"orbisfold", "orbisfold-bake", "orbisfold-info", "orbisfold-view", "orbisfold-hostinfo"}) {
+    const std::string file = prefix_ + "/share/man/man1/" + page + ".1.gz";
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(Exists(file));
+    const ShellResult render = Shell("MANWIDTH=80 man -l " + Quote(file) + " 2>&1 | head -n 1");
+    EXPECT_EQ(render.exitCode, 0) << render.output;
+    EXPECT_NE(render.output.find("ORBISFOLD"), std::string::npos) << render.output;
+  }
+  for (const char* file : {"share/orbisfold/samples/can.png", "share/orbisfold/samples/truth/label.png",
+                           "share/doc/orbisfold/README.md", "share/doc/orbisfold/docs/guide.md",
+                           "share/doc/orbisfold/docs/pictures/can.png"})
+    EXPECT_TRUE(Exists(prefix_ + "/" + file)) << file;
+  // Every picture the two texts show is installed where their links lead.
+  const ShellResult links = Shell("cd " + Quote(prefix_ + "/share/doc/orbisfold") +
+                                  " && grep -ho '](docs/pictures/[^)]*)' README.md | tr -d '()]' | xargs ls"
+                                  " && cd docs && grep -ho '](pictures/[^)]*)' guide.md | tr -d '()]' | xargs ls");
+  EXPECT_EQ(links.exitCode, 0) << links.output;
 }
 
 TEST_F(InstalledTree, BashCompletionOffersOptionsAndChoices) {
@@ -110,6 +118,11 @@ TEST_F(InstalledTree, BashCompletionOffersOptionsAndChoices) {
       {"bake --type sp", 3, "sphere"},
       {"bake --resample bi", 3, "bicubic bilinear"},
       {"info --js", 2, "--json"},
+      {"", 1, "bake help hostinfo info view"},
+      {"ho", 1, "hostinfo"},
+      {"view --fo", 2, "--force"},
+      {"hostinfo --js", 2, "--json"},
+      {"help ", 2, "bake hostinfo info view"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words);

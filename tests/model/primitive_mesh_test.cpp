@@ -17,8 +17,10 @@ struct MeshCase {
 std::string CaseName(const testing::TestParamInfo<MeshCase>& info) { return info.param.name; }
 void PrintTo(const MeshCase& c, std::ostream* out) { *out << c.name; }
 
-PrimitiveDescription Shape(PrimitiveShape shape, int width, int height, int taper = 0, bool whole = false) {
+PrimitiveDescription Shape(PrimitiveShape shape, int width, int height, int taper = 0, bool whole = false,
+                           bool upsideDown = false) {
   PrimitiveDescription p;
+  p.upsideDown = upsideDown;
   p.shape = shape;
   p.pictureWidth = width;
   p.pictureHeight = height;
@@ -121,6 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MeshCase{"CylinderTallNarrow", Shape(PrimitiveShape::Cylinder, 37, 300)},
                     MeshCase{"ConeHalfTaper", Shape(PrimitiveShape::Cylinder, 400, 600, 50)},
                     MeshCase{"ConeApexAtTop", Shape(PrimitiveShape::Cylinder, 256, 256, 100)},
+                    MeshCase{"ConeWiderAtTheTop", Shape(PrimitiveShape::Cylinder, 400, 600, 38, false, true)},
                     MeshCase{"SphereSquare", Shape(PrimitiveShape::Sphere, 1024, 1024)},
                     MeshCase{"SphereWide", Shape(PrimitiveShape::Sphere, 640, 200)},
                     MeshCase{"SphereTiny", Shape(PrimitiveShape::Sphere, 3, 2)},
@@ -139,6 +142,27 @@ TEST(PrimitivePointTest, ConeNarrowsTowardTheTop) {
   const double oneStep = 1.0 / (3.14159265358979323846 / 2) / 400;  // one angle step, in units
   EXPECT_NEAR(top[0], oneStep, 1e-9);
   EXPECT_NEAR(bottom[0], 0.5, 1e-9);
+}
+
+// A cone wider at the top is the narrowing cone mirrored top to bottom:
+// each row has the radius of its mirrored row, and the normals lean down.
+TEST(PrimitivePointTest, ConeWiderAtTheTopMirrorsTheNarrowingCone) {
+  const PrimitiveDescription narrowing = Shape(PrimitiveShape::Cylinder, 400, 100, 60);
+  const PrimitiveDescription widening = Shape(PrimitiveShape::Cylinder, 400, 100, 60, false, true);
+  for (double v : {0.005, 0.3, 0.5, 0.995}) {
+    double mirrored[3], point[3], mirroredNormal[3], normal[3];
+    PrimitivePoint(narrowing, 0.8, 1 - v, mirrored, mirroredNormal);
+    PrimitivePoint(widening, 0.8, v, point, normal);
+    EXPECT_NEAR(point[0], mirrored[0], 1e-12) << v;
+    EXPECT_NEAR(point[1], -mirrored[1], 1e-12) << v;
+    EXPECT_NEAR(point[2], mirrored[2], 1e-12) << v;
+    EXPECT_NEAR(normal[1], -mirroredNormal[1], 1e-12) << v;
+  }
+  double top[3], bottom[3];
+  PrimitivePoint(widening, 1.0, 0.5 / 100, top, nullptr);
+  PrimitivePoint(widening, 1.0, 99.5 / 100, bottom, nullptr);
+  EXPECT_NEAR(top[0], 0.5, 1e-9);
+  EXPECT_LT(bottom[0], 0.3);
 }
 
 TEST(PrimitiveMeshTest, TessellationFollowsTheTextureSize) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -57,17 +58,82 @@ TEST_F(FileSystem, ExpandsSetVariablesIgnoringCaseAndKeepsTheRest) {
   for (const Case& c : cases) EXPECT_EQ(Expand(c.text), c.expanded) << c.text;
 }
 
-TEST_F(FileSystem, TheProfileFolderIsTheHostsElseTheEnvironments) {
-  const char* home = std::getenv("HOME");
-  const char* profile = std::getenv("USERPROFILE");
-  StandinSetUserProfileFolder(nullptr);
-  if (profile) {
-    EXPECT_EQ(Expand("%UserProfile%"), profile);
-  } else if (home) {
-    EXPECT_EQ(Expand("%UserProfile%"), home);
+// Sets or clears an environment variable for the life of the object.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
+    value ? setenv(name, value, 1) : unsetenv(name);
   }
-  StandinSetUserProfileFolder(scratch_.c_str());
-  EXPECT_EQ(Expand("%UserProfile%"), scratch_);
+  ~ScopedVariable() { had_ ? setenv(name_, old_.c_str(), 1) : unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+TEST_F(FileSystem, TheProfileFolderIsTheHostsElseTheEnvironmentsElseTheUsersConfigFolder) {
+  const std::string home = scratch_ + "/home", config = scratch_ + "/config";
+  struct Case {
+    const char* why;
+    const char* userProfile;
+    const char* configHome;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"USERPROFILE set", "/profiles/artist", config.c_str(), "/profiles/artist"},
+      {"XDG_CONFIG_HOME set", nullptr, config.c_str(), config + "/orbisfold"},
+      {"XDG_CONFIG_HOME relative, which counts as unset", nullptr, "relative", home + "/.config/orbisfold"},
+      {"neither", nullptr, nullptr, home + "/.config/orbisfold"},
+  };
+  ScopedVariable homeVariable("HOME", home.c_str());
+  for (const Case& c : cases) {
+    ScopedVariable profile("USERPROFILE", c.userProfile);
+    ScopedVariable configHome("XDG_CONFIG_HOME", c.configHome);
+    StandinSetUserProfileFolder(nullptr);
+    EXPECT_EQ(Expand("%UserProfile%"), c.expected) << c.why;
+    if (!c.userProfile) EXPECT_TRUE(fs::is_directory(c.expected)) << c.why << ": the folder is made";
+    StandinSetUserProfileFolder(scratch_.c_str());
+    EXPECT_EQ(Expand("%UserProfile%"), scratch_) << c.why << ": the host's folder comes first";
+  }
+}
+
+// A settings file at the profile's old place, the home itself, moves to the
+// new one when the profile is first expanded, and its old folders go; a
+// file already at the new place is never replaced.
+TEST_F(FileSystem, ASettingsFileInTheHomeMovesToTheConfigFolder) {
+  const std::string home = scratch_ + "/home";
+  const std::string settings = "/Application Data/@Vantro!/Orbisfold/Params.sav";
+  const std::string old = home + settings, moved = home + "/.config/orbisfold" + settings;
+  ScopedVariable homeVariable("HOME", home.c_str());
+  ScopedVariable profile("USERPROFILE", nullptr);
+  ScopedVariable configHome("XDG_CONFIG_HOME", nullptr);
+  StandinSetUserProfileFolder(nullptr);
+  auto write = [](const std::string& path, const std::string& text) {
+    fs::create_directories(fs::path(path).parent_path());
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    std::fputs(text.c_str(), file);
+    std::fclose(file);
+  };
+  auto read = [](const std::string& path) {
+    std::string text(64, '\0');
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return std::string("(none)");
+    text.resize(std::fread(text.data(), 1, text.size(), file));
+    std::fclose(file);
+    return text;
+  };
+  write(old, "saved");
+  Expand("%UserProfile%");
+  EXPECT_EQ(read(moved), "saved");
+  EXPECT_FALSE(fs::exists(home + "/Application Data")) << "the empty old folders go";
+
+  write(old, "older");
+  Expand("%UserProfile%");
+  EXPECT_EQ(read(moved), "saved") << "a file at the new place is kept";
+  EXPECT_EQ(read(old), "older") << "and the old one left alone";
 }
 
 TEST_F(FileSystem, AnExpansionThatDoesNotFitLeavesTheBufferAndSaysWhatItNeeds) {

@@ -18,7 +18,8 @@ std::vector<std::string> ReadmeExamples(const std::string& heading) {
   std::string line;
   bool inSection = false, inBlock = false;
   while (std::getline(in, line)) {
-    if (line.rfind("## ", 0) == 0) inSection = line == heading;
+    // A heading of any level starts a section.
+    if (line.rfind("#", 0) == 0 && !inBlock) inSection = line.substr(line.find(' ') + 1) == heading;
     if (!inSection) continue;
     if (line.rfind("```", 0) == 0) {
       if (inBlock) break;
@@ -31,7 +32,7 @@ std::vector<std::string> ReadmeExamples(const std::string& heading) {
 }
 
 TEST(ReadmeStreams, EveryExampleRuns) {
-  const std::vector<std::string> examples = ReadmeExamples("## Pipes, names and metadata");
+  const std::vector<std::string> examples = ReadmeExamples("Pipes, names and metadata");
   ASSERT_GE(examples.size(), 5u);
   char pattern[] = "/tmp/orbisfold_readme_XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);

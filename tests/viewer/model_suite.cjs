@@ -105,10 +105,23 @@ const roundTripCases = [
   ['can.png', ['--type', 'cylinder', '--resample', 'bilinear'], 8],
   ['can.png', ['--type', 'cylinder', '--scale', '1.571', '--resample', 'bicubic'], 8],
   ['cup.png', ['--type', 'cone', '--top-ratio', '0.5', '--resample', 'bilinear'], 8],
+  // The cup upside down, wider at the top: its model's front view, turned
+  // over, is the cup again.
+  ['cup.png', ['--type', 'cone', '--top-ratio', '2', '--resample', 'bilinear'], 8, 'upside down'],
   ['ball.png', ['--type', 'sphere', '--resample', 'bilinear'], 8],
   ['ball.png', ['--type', 'sphere', '--world-map', '--resample', 'bicubic'], 8],
   ['grid.png', ['--type', 'globe', '--resample', 'bilinear'], 14],
 ];
+
+// A picture (pngjs) with its rows in reverse order.
+function upsideDown(picture) {
+  const { PNG } = require('pngjs');
+  const turned = new PNG({ width: picture.width, height: picture.height });
+  const row = 4 * picture.width;
+  for (let y = 0; y < picture.height; ++y)
+    picture.data.copy(turned.data, (picture.height - 1 - y) * row, y * row, (y + 1) * row);
+  return turned;
+}
 
 async function roundTrip(cli, samples, shots) {
   const { PNG } = require('pngjs');
@@ -121,11 +134,16 @@ async function roundTrip(cli, samples, shots) {
   });
   let failures = 0;
   try {
-    for (const [index, [sample, options, bound]] of roundTripCases.entries()) {
+    for (const [index, [sample, options, bound, turned]] of roundTripCases.entries()) {
       const name = `${index}_${path.parse(sample).name}`;
       const source = PNG.sync.read(fs.readFileSync(path.join(samples, sample)));
       const page = path.join(folder, name + '.html');
-      bake(cli, [path.join(samples, sample), '-o', path.join(folder, name + '.png'), ...options,
+      let baked = path.join(samples, sample);
+      if (turned) {
+        baked = path.join(folder, name + '_turned.png');
+        fs.writeFileSync(baked, PNG.sync.write(upsideDown(source)));
+      }
+      bake(cli, [baked, '-o', path.join(folder, name + '.png'), ...options,
                  '--model', path.join(folder, name + '.glb'), '--view', page]);
       const tab = await browser.newPage({ viewport: { width: source.width, height: source.height },
                                           deviceScaleFactor: 1 });
@@ -143,7 +161,8 @@ async function roundTrip(cli, samples, shots) {
         window.orbisfoldViewer.setView('front', { margin: 0, chrome: false });
         return window.orbisfoldViewer.info;
       });
-      const shot = PNG.sync.read(await tab.screenshot());
+      let shot = PNG.sync.read(await tab.screenshot());
+      if (turned) shot = upsideDown(shot);
       await tab.close();
       if (shots) fs.writeFileSync(path.join(shots, name + '_front.png'), PNG.sync.write(shot));
       if (errors.length) fail(`${name}: the page logged errors: ${errors.join(' | ')}`);

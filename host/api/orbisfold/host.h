@@ -67,13 +67,38 @@ struct ORBISFOLD_API Image {
 // template), or what a played action set. Each run starts afresh: nothing
 // of an earlier run is carried over.
 struct ORBISFOLD_API Parameters {
-  std::optional<std::string> type;      // "cylinder", "cone" (needs taper), "sphere" or "globe"
+  std::optional<std::string> type;      // "cylinder", "cone" (needs taper or topRatio), "sphere" or "globe"
   std::optional<int> subdivide;         // 1 to 24
   std::optional<int> taper;             // 0 to 100
+  // The cone's top width over its bottom width, 0 to 100, instead of the
+  // taper: above 1 (wider at the top) the picture is baked upside down and
+  // the texture turned back, as the command does.
+  std::optional<double> topRatio;
   std::optional<std::string> resample;  // "none", "bilinear" or "bicubic"
   std::optional<bool> wrap;
   std::optional<bool> makeTemplate;
   std::optional<bool> entireImage;
+  // Parameters by the module's scripting names, as the command's --param
+  // takes them: "taperratio=40", "primtype=sphere". Applied after a played
+  // action and before the fields above.
+  std::vector<std::string> named;
+};
+
+// The picture framed before the bake and the canvas after it, as the
+// command's options of the same names do it (the pixel work is the
+// picture library's, installed beside this library).
+struct ORBISFOLD_API Framing {
+  std::string crop;              // "WxH+X+Y": bake only this box; the texture has its size
+  bool autoCrop = false;         // crop to the object (transparency, else a uniform backdrop)
+  std::optional<double> fuzz;    // the tolerance of autoCrop, in per cent [20]
+  std::string select;            // "WxH+X+Y": bake only this box, in place
+  std::optional<double> scale;   // resize by this factor before the bake
+  std::string size;              // "WxH": resize to this size before the bake
+  bool worldMap = false;         // a sphere's texture in the middle of a 2:1 canvas
+
+  bool any() const {
+    return !crop.empty() || autoCrop || fuzz || !select.empty() || scale || !size.empty() || worldMap;
+  }
 };
 
 // A recorded run: the parameters the module handed back, as an action
@@ -102,6 +127,7 @@ class ORBISFOLD_API Action {
 
 struct ORBISFOLD_API RunSettings {
   Parameters parameters;
+  Framing framing;
   // Played first; `parameters` override its keys.
   std::optional<Action> play;
   // Memory budget offered to the filter; 0: what the whole picture needs in
@@ -119,6 +145,10 @@ struct ORBISFOLD_API RunOutcome {
   int resultCode = 0;     // the module's result code; 0 success, -128 cancelled
   std::string message;    // what went wrong, empty on success
   std::optional<Action> recorded;  // the parameters of a successful run
+
+  // What framing found, as the command prints it ("auto-crop: 320x384+48+48
+  // of the picture (from ...)").
+  std::vector<std::string> notes;
 
   bool ok() const { return resultCode == 0 && message.empty(); }
   bool cancelled() const { return resultCode == -128; }
@@ -161,9 +191,10 @@ class ORBISFOLD_API Module {
   bool ReadAction(const std::string& path, Action* action, std::string* error) const;
   bool WriteAction(const std::string& path, const Action& action, std::string* error) const;
 
-  // Bakes `image` in place. On failure or cancel the picture is left as it
-  // was and the outcome says why. Invalid parameter values are refused
-  // before the module is called (resultCode 0, a message).
+  // Bakes `image` in place; framing may change its size. On failure or
+  // cancel the picture is left as it was and the outcome says why.
+  // Invalid parameter values are refused before the module is called
+  // (resultCode 0, a message).
   RunOutcome Run(Image& image, const RunSettings& settings);
 
   struct Impl;
@@ -172,6 +203,11 @@ class ORBISFOLD_API Module {
   explicit Module(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
+
+// A colour in the syntax of the command's --background: "R,G,B[,A]",
+// "#RRGGBB", a CSS colour name ("purple"), a gray value or "C,M,Y,K".
+// False and a message when the text is none of them.
+ORBISFOLD_API bool ParseColor(const std::string& text, std::vector<uint8_t>* values, std::string* error);
 
 // A result code as people read it: "userCanceledErr (-128)".
 ORBISFOLD_API std::string DescribeResult(int resultCode);

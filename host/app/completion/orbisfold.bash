@@ -13,24 +13,40 @@ _orbisfold_help() {
   fi
 }
 
+# The commands, from the "Subcommands:" part of the command's help.
+_orbisfold_commands() {
+  _orbisfold_help "$1" "" | awk '/^Subcommands:/ { on = 1; next } on && /^$/ { exit } on && /^  [a-z]/ { print $1 }'
+}
+
 _orbisfold() {
   local cur=${COMP_WORDS[COMP_CWORD]}
   local prev=""
   [ "$COMP_CWORD" -gt 0 ] && prev=${COMP_WORDS[COMP_CWORD-1]}
   local program=${COMP_WORDS[0]}
-  local subcommand="" word
+  local commands subcommand="" word
+  commands=$(_orbisfold_commands "$program")
   for word in "${COMP_WORDS[@]:1:COMP_CWORD-1}"; do
-    case $word in
-      bake|info) subcommand=$word; break ;;
-    esac
+    if [ "$word" = help ] || printf '%s\n' "$commands" | grep -qx -- "$word"; then
+      subcommand=$word
+      break
+    fi
   done
 
-  local help
-  help=$(_orbisfold_help "$program" "$subcommand")
   if [ -z "$subcommand" ]; then
-    COMPREPLY=($(compgen -W "bake info --help --version" -- "$cur"))
+    if [[ $cur == -* ]]; then
+      COMPREPLY=($(compgen -W "--help --version" -- "$cur"))
+    else
+      COMPREPLY=($(compgen -W "$(printf '%s\n' $commands help | sort)" -- "$cur"))
+    fi
     return 0
   fi
+  # help takes a command's name.
+  if [ "$subcommand" = help ]; then
+    COMPREPLY=($(compgen -W "$(printf '%s\n' $commands | sort)" -- "$cur"))
+    return 0
+  fi
+  local help
+  help=$(_orbisfold_help "$program" "$subcommand")
 
   # The value of an option: a choice list written {a,b,c} after it in the
   # help, nothing for numbers and sizes, a file name otherwise.
