@@ -93,7 +93,9 @@ TEST_F(FileSystem, TheProfileFolderIsTheHostsElseTheEnvironmentsElseTheUsersConf
     ScopedVariable configHome("XDG_CONFIG_HOME", c.configHome);
     StandinSetUserProfileFolder(nullptr);
     EXPECT_EQ(Expand("%UserProfile%"), c.expected) << c.why;
-    if (!c.userProfile) EXPECT_TRUE(fs::is_directory(c.expected)) << c.why << ": the folder is made";
+    if (!c.userProfile) {
+      EXPECT_TRUE(fs::is_directory(c.expected)) << c.why << ": the folder is made";
+    }
     StandinSetUserProfileFolder(scratch_.c_str());
     EXPECT_EQ(Expand("%UserProfile%"), scratch_) << c.why << ": the host's folder comes first";
   }
