@@ -75,7 +75,7 @@ void UnfilterUp(const uint8_t* line, const uint8_t* above, uint8_t* out, size_t 
   for (; i < n; ++i) out[i] = uint8_t(line[i] + above[i]);
 }
 
-// Sub, Average and Paeth of three- and four-byte pixels, a whole pixel at
+// Sub, Average and Paeth of two-, three- and four-byte pixels, a whole pixel at
 // a time: the samples of one pixel are independent, only the pixel to the
 // left is needed first. The arithmetic is the byte-wise loop's in 16-bit
 // lanes (no value passes 510), the result taken modulo 256.
@@ -84,17 +84,27 @@ void UnfilterUp(const uint8_t* line, const uint8_t* above, uint8_t* out, size_t 
 using Lanes4 = int16_t __attribute__((vector_size(16)));
 using Pixel4 = uint8_t __attribute__((vector_size(8)));
 
-template <int kBpp>
+// A pixel is loaded as four bytes whatever its size, and a three-byte one
+// stored as four: one load and one store, where single bytes cost several
+// times more. For three-byte pixels the fourth byte read is the next pixel's (or the
+// next row's filter byte; the buffers end with slack for the last row),
+// and the fourth byte written lands on the next pixel's place, which its
+// own store writes again, or, after a row's last pixel, on filtered bytes
+// already read (the output runs at least a byte behind the input).
+constexpr size_t kPixelSlack = 4;
+
 Lanes4 LoadPixel(const uint8_t* p) {
   Pixel4 bytes = {};
-  std::memcpy(&bytes, p, kBpp);
+  std::memcpy(&bytes, p, 4);
   return __builtin_convertvector(bytes, Lanes4);
 }
 
+// Two-byte pixels are stored as they are: two more bytes after a row's
+// last pixel would reach the next row's filter byte on the first row.
 template <int kBpp>
 void StorePixel(uint8_t* p, Lanes4 value) {
   const Pixel4 bytes = __builtin_convertvector(value & 0xFF, Pixel4);
-  std::memcpy(p, &bytes, kBpp);
+  std::memcpy(p, &bytes, kBpp == 2 ? 2 : 4);
 }
 
 Lanes4 Abs(Lanes4 v) { return v < 0 ? -v : v; }
@@ -104,16 +114,16 @@ bool UnfilterPixels(uint8_t type, const uint8_t* line, const uint8_t* above, uin
   Lanes4 left = {};       // the decoded pixel to the left
   Lanes4 upperLeft = {};  // the pixel above that one
   for (size_t i = 0; i + kBpp <= n; i += kBpp) {
-    const Lanes4 filtered = LoadPixel<kBpp>(line + i);
+    const Lanes4 filtered = LoadPixel(line + i);
     Lanes4 predicted;
     if (type == 1) {
       predicted = left;
     } else if (type == 3) {
-      predicted = (left + LoadPixel<kBpp>(above + i)) >> 1;
+      predicted = (left + LoadPixel(above + i)) >> 1;
     } else {
       // Left, above or upper left, whichever is nearest to
       // left + above - upper left.
-      const Lanes4 up = LoadPixel<kBpp>(above + i);
+      const Lanes4 up = LoadPixel(above + i);
       const Lanes4 pa = Abs(up - upperLeft);
       const Lanes4 pb = Abs(left - upperLeft);
       const Lanes4 pc = Abs(left + up - 2 * upperLeft);
@@ -166,7 +176,7 @@ bool UnfilterRow(int bpp, uint8_t type, const uint8_t* line, const uint8_t* abov
   const bool pixelWise = type == 1 || type == 3 || type == 4;
   switch (bpp) {
     case 1: return Unfilter<1>(type, line, above, out, n);
-    case 2: return Unfilter<2>(type, line, above, out, n);
+    case 2: return pixelWise ? UnfilterPixels<2>(type, line, above, out, n) : Unfilter<2>(type, line, above, out, n);
     case 3: return pixelWise ? UnfilterPixels<3>(type, line, above, out, n) : Unfilter<3>(type, line, above, out, n);
     default: return pixelWise ? UnfilterPixels<4>(type, line, above, out, n) : Unfilter<4>(type, line, above, out, n);
   }
@@ -318,12 +328,13 @@ FastPngResult ReadPng(const std::string& path, const Expected* expected, PlainPn
   // row y's output starts before its filtered bytes and the work runs
   // forward, so nothing is overwritten before it is read.
   PixelBytes buffer;
-  buffer.resize(filteredSize);  // not zeroed: the inflate writes every byte
+  buffer.resize(filteredSize + kPixelSlack);  // not zeroed: the inflate writes every byte
+  std::memset(buffer.data() + filteredSize, 0, kPixelSlack);
   if (compressedSize == 0 || !Inflate(file, compressedSize, buffer.data(), filteredSize)) {
     *error = "the compressed picture data is damaged or ends early";
     return FastPngResult::Failed;
   }
-  const std::vector<uint8_t> zeros(rowBytes, 0);
+  const std::vector<uint8_t> zeros(rowBytes + kPixelSlack, 0);
   uint8_t* base = buffer.data();
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* line = base + size_t(y) * (rowBytes + 1);
