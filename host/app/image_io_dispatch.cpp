@@ -3,6 +3,8 @@
 // opened on first use (picture_library_loader.h).
 #include <strings.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "host/app/file_facts.h"
@@ -35,13 +37,7 @@ bool IsPngName(const std::string& path) {
   return strcasecmp(path.c_str() + dot + 1, "png") == 0;
 }
 
-// Text chunks become attributes carried to the output: such a file is left
-// to the library, so both paths describe it alike.
-// Every text chunk is carried (a comment, the software, an XMP packet, an
-// EXIF block), so any of them sends the file to the library.
-bool KeywordsNeedLibrary(const std::vector<std::string>& keywords) { return !keywords.empty(); }
-
-CarriedAttribute TextAttribute(const char* name, const std::string& text) {
+CarriedAttribute TextAttribute(const std::string& name, const std::string& text) {
   CarriedAttribute attribute;
   attribute.name = name;
   attribute.type = "string";
@@ -58,10 +54,94 @@ CarriedAttribute FloatAttribute(const char* name, float value) {
   return attribute;
 }
 
-// The attributes the library reports for a plain PNG file, in the order
-// of kCarriedAttributes: the sRGB colour space (a file with a gamma of its
-// own never comes here), and the resolution of a pHYs chunk, per inch when
-// it is given per metre.
+// Attributes in the order they are set, a name set again keeping its
+// place, as the library keeps them.
+void SetAttribute(std::vector<CarriedAttribute>* list, CarriedAttribute attribute) {
+  for (CarriedAttribute& existing : *list)
+    if (existing.name == attribute.name) {
+      existing = std::move(attribute);
+      return;
+    }
+  list->push_back(std::move(attribute));
+}
+
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+// The name the library gives a text chunk's keyword.
+std::string TextAttributeName(const std::string& keyword) {
+  if (SameNameIgnoringCase(keyword, "Description")) return "ImageDescription";
+  if (SameNameIgnoringCase(keyword, "Author")) return "Artist";
+  if (SameNameIgnoringCase(keyword, "Title")) return "DocumentName";
+  return keyword;
+}
+
+// The attributes the library reports for a plain PNG file, in the order of
+// kCarriedAttributes and then in the order the library sets the others:
+// the colour space (sRGB, or one named after the file's gamma), the colour
+// profile, the time, the text chunks (three keywords under the names other
+// formats use), the resolution of a pHYs chunk (per inch when it is given
+// per metre). False when a text chunk's keyword could be taken for one of
+// those names in another spelling: only the library says what it makes of
+// that.
+bool PlainPngAttributes(const PlainPng& png, std::vector<CarriedAttribute>* attributes) {
+  std::vector<CarriedAttribute> set;
+  if (png.hasSrgb || png.gamma == 0) {
+    SetAttribute(&set, TextAttribute("oiio:ColorSpace", "sRGB"));
+  } else {
+    // The gamma rounded to hundredths; 1 is linear.
+    const float gamma = std::round(100.0f * float(100000.0 / double(png.gamma))) / 100.0f;
+    char name[32];
+    std::snprintf(name, sizeof name, "Gamma%.2g", double(gamma));
+    SetAttribute(&set, FloatAttribute("oiio:Gamma", gamma));
+    SetAttribute(&set, TextAttribute("oiio:ColorSpace", gamma == 1.0f ? "linear" : name));
+  }
+  if (!png.iccProfile.empty()) {
+    CarriedAttribute profile;
+    profile.name = "ICCProfile";
+    profile.type = "uint8[" + std::to_string(png.iccProfile.size()) + "]";
+    profile.data = png.iccProfile;
+    SetAttribute(&set, std::move(profile));
+  }
+  if (png.hasTime) {
+    char date[64];
+    std::snprintf(date, sizeof date, "%4d:%02d:%02d %02d:%02d:%02d", png.year, png.month, png.day, png.hour,
+                  png.minute, png.second);
+    SetAttribute(&set, TextAttribute("DateTime", date));
+  }
+  for (const PngText& text : png.texts) {
+    const std::string name = TextAttributeName(text.keyword);
+    // A name the library sets itself, or an orientation, in any spelling.
+    for (const char* reserved : kCarriedAttributes)
+      if (SameNameIgnoringCase(name, reserved)) return false;
+    if (SameNameIgnoringCase(name, "Orientation")) return false;
+    for (const CarriedAttribute& attribute : set)
+      if (SameNameIgnoringCase(attribute.name, name) && attribute.name != name) return false;
+    SetAttribute(&set, TextAttribute(name, text.text));
+  }
+  if (png.hasResolution) {
+    const bool perMetre = png.resolutionUnit == 1;
+    const float scale = perMetre ? float(2.54 / 100.0) : 1.0f;
+    SetAttribute(&set, TextAttribute("ResolutionUnit", perMetre ? "inch" : "none"));
+    SetAttribute(&set, FloatAttribute("XResolution", float(png.xPixelsPerUnit) * scale));
+    SetAttribute(&set, FloatAttribute("YResolution", float(png.yPixelsPerUnit) * scale));
+    if (png.xPixelsPerUnit != 0) {
+      const float aspect = float(png.yPixelsPerUnit) / float(png.xPixelsPerUnit);
+      if (aspect != 0 && aspect != 1) SetAttribute(&set, FloatAttribute("PixelAspectRatio", aspect));
+    }
+  }
+  attributes->clear();
+  for (const char* name : kCarriedAttributes)
+    for (const CarriedAttribute& attribute : set)
+      if (attribute.name == name) attributes->push_back(attribute);
+  for (const CarriedAttribute& attribute : set) {
+    bool listed = false;
+    for (const char* name : kCarriedAttributes) listed = listed || attribute.name == name;
+    if (!listed && DescribesThePicture(attribute.name)) attributes->push_back(attribute);
+  }
+  return true;
+}
+
+// The document of a plain PNG file.
 void DescribePlainPng(PlainPng* png, Document* document, PictureMetadata* metadata) {
   document->width = png->width;
   document->height = png->height;
@@ -71,21 +151,7 @@ void DescribePlainPng(PlainPng* png, Document* document, PictureMetadata* metada
   document->selection.clear();
   document->floatingSelection = false;
   document->pixels.swap(png->pixels);
-
   metadata->formatName = "png";
-  metadata->attributes.clear();
-  metadata->attributes.push_back(TextAttribute("oiio:ColorSpace", "sRGB"));
-  if (png->hasResolution) {
-    const bool perMetre = png->resolutionUnit == 1;
-    const float scale = perMetre ? float(2.54 / 100.0) : 1.0f;
-    metadata->attributes.push_back(FloatAttribute("XResolution", float(png->xPixelsPerUnit) * scale));
-    metadata->attributes.push_back(FloatAttribute("YResolution", float(png->yPixelsPerUnit) * scale));
-    metadata->attributes.push_back(TextAttribute("ResolutionUnit", perMetre ? "inch" : "none"));
-    if (png->xPixelsPerUnit != 0) {
-      const float aspect = float(png->yPixelsPerUnit) / float(png->xPixelsPerUnit);
-      if (aspect != 0 && aspect != 1) metadata->attributes.push_back(FloatAttribute("PixelAspectRatio", aspect));
-    }
-  }
 }
 
 float FloatOf(const CarriedAttribute& attribute) {
@@ -137,18 +203,27 @@ bool ReadPicture(const std::string& path, Document* document, PictureMetadata* m
   PlainPng png;
   std::string fastError;
   const FastPngResult fast = ReadPlainPng(path, &png, &fastError);
-  if (fast == FastPngResult::Read && !KeywordsNeedLibrary(png.textKeywords)) {
-    DescribePlainPng(&png, document, metadata);
-    return true;
-  }
   const std::string action = "cannot read " + Quoted(path);
-  // A build without the library (the Windows build) reads a plain PNG file
-  // with text chunks here all the same; its text is not carried over.
-  if (fast == FastPngResult::Read && !PictureLibraryIsBuilt()) {
-    std::string keywords;
-    for (const std::string& keyword : png.textKeywords) keywords += (keywords.empty() ? "" : ", ") + keyword;
-    warnings->push_back("the text chunks of " + Quoted(path) + " (" + keywords +
-                        ") are not carried to the output: this build has no picture library");
+  if (fast == FastPngResult::Read) {
+    // The pixels are ours; the metadata too, unless only the library can
+    // say exactly what it makes of it (then it reads the chunks alone).
+    const bool described = png.libraryMetadata.empty() && PlainPngAttributes(png, &metadata->attributes);
+    if (!described && PictureLibraryIsBuilt()) {
+      const PictureLibrary* library = Library(action, error);
+      if (!library || !library->readPictureMetadata(path, metadata, error)) return false;
+      DescribePlainPng(&png, document, metadata);
+      return true;
+    }
+    metadata->orientation = 1;
+    if (!described) {
+      // A build without the library (the Windows build) carries what it
+      // can tell itself.
+      png.texts.clear();
+      PlainPngAttributes(png, &metadata->attributes);
+      warnings->push_back("the metadata of " + Quoted(path) + " (" +
+                          (png.libraryMetadata.empty() ? std::string("text chunks") : png.libraryMetadata) +
+                          ") is not carried to the output: this build has no picture library");
+    }
     DescribePlainPng(&png, document, metadata);
     return true;
   }

@@ -6,12 +6,14 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <set>
+#include <string>
 #include <vector>
+
+#include <zlib.h>
 
 #ifdef ORBISFOLD_HAVE_LIBDEFLATE
 #include <libdeflate.h>
-#else
-#include <zlib.h>
 #endif
 
 namespace {
@@ -240,6 +242,137 @@ namespace {
 
 bool IsType(const uint8_t* type, const char* name) { return std::memcmp(type, name, 4) == 0; }
 
+// A compressed text or profile is refused past this size (the library's
+// reader refuses large ones too, at a limit of its own).
+constexpr size_t kMaxChunkText = size_t(1) << 20;
+// More text chunks than this are left to the library to judge.
+constexpr size_t kMaxTexts = 256;
+
+// A small zlib stream of unknown size; false when it is damaged, does not
+// end, or inflates past `limit`.
+bool InflateSmall(const uint8_t* data, size_t size, size_t limit, std::string* out) {
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) return false;
+  stream.next_in = const_cast<Bytef*>(data);
+  stream.avail_in = uInt(size);
+  out->clear();
+  int status = Z_OK;
+  uint8_t piece[16384];
+  while (status == Z_OK) {
+    stream.next_out = piece;
+    stream.avail_out = sizeof piece;
+    status = inflate(&stream, Z_NO_FLUSH);
+    if (status != Z_OK && status != Z_STREAM_END) break;
+    out->append(reinterpret_cast<const char*>(piece), sizeof piece - stream.avail_out);
+    if (out->size() > limit) status = Z_MEM_ERROR;
+    if (status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) status = Z_DATA_ERROR;
+  }
+  inflateEnd(&stream);
+  return status == Z_STREAM_END;
+}
+
+// A keyword as the library takes it without a word: 1 to 79 printable
+// Latin-1 characters, no space at either end, no two spaces together.
+bool PlainKeyword(const uint8_t* key, size_t size) {
+  if (size == 0 || size > 79 || key[0] == ' ' || key[size - 1] == ' ') return false;
+  for (size_t i = 0; i < size; ++i) {
+    const uint8_t c = key[i];
+    if (!((c >= 32 && c <= 126) || c >= 161) || (c == ' ' && key[i + 1] == ' ')) return false;
+  }
+  return true;
+}
+
+std::string Text(const uint8_t* bytes, size_t size) {
+  const uint8_t* end = static_cast<const uint8_t*>(std::memchr(bytes, 0, size));
+  return std::string(reinterpret_cast<const char*>(bytes), end ? size_t(end - bytes) : size);
+}
+
+// A text chunk into `png->texts`; false when the library may read it
+// otherwise (then `png->libraryMetadata` says so).
+bool ReadTextChunk(const uint8_t* type, const uint8_t* data, size_t length, PlainPng* png) {
+  const uint8_t* zero = static_cast<const uint8_t*>(std::memchr(data, 0, length));
+  const size_t keySize = zero ? size_t(zero - data) : length;
+  if (!PlainKeyword(data, keySize) || png->texts.size() >= kMaxTexts) return false;
+  PngText text;
+  text.keyword.assign(reinterpret_cast<const char*>(data), keySize);
+  const uint8_t* rest = zero ? zero + 1 : data + length;
+  size_t restSize = size_t(data + length - rest);
+  std::string inflated;
+  if (IsType(type, "tEXt")) {
+    text.text = Text(rest, restSize);
+  } else if (IsType(type, "zTXt")) {
+    if (restSize < 1 || rest[0] != 0 || !InflateSmall(rest + 1, restSize - 1, kMaxChunkText, &inflated)) return false;
+    text.text = Text(reinterpret_cast<const uint8_t*>(inflated.data()), inflated.size());
+  } else {
+    // iTXt: compressed flag, method, language tag and translated keyword
+    // (both ended by a zero byte), then the text.
+    if (restSize < 2 || rest[0] > 1 || rest[1] != 0) return false;
+    const bool compressed = rest[0] == 1;
+    const uint8_t* p = rest + 2;
+    const uint8_t* end = data + length;
+    for (int field = 0; field < 2; ++field) {
+      const uint8_t* fieldEnd = static_cast<const uint8_t*>(std::memchr(p, 0, size_t(end - p)));
+      if (!fieldEnd) return false;
+      p = fieldEnd + 1;
+    }
+    if (compressed) {
+      if (!InflateSmall(p, size_t(end - p), kMaxChunkText, &inflated)) return false;
+      text.text = Text(reinterpret_cast<const uint8_t*>(inflated.data()), inflated.size());
+    } else {
+      text.text = Text(p, size_t(end - p));
+    }
+  }
+  png->texts.push_back(std::move(text));
+  return true;
+}
+
+uint32_t BE32Of(const std::string& bytes, size_t at) {
+  return BE32(reinterpret_cast<const uint8_t*>(bytes.data()) + at);
+}
+
+// An iCCP chunk's profile, decompressed, when it passes the format's
+// checks of an embedded profile (its length, signature, colour space for
+// the picture's colour type, connection space, tag table inside the
+// profile).
+bool ReadProfileChunk(const uint8_t* data, size_t length, int channels, std::vector<uint8_t>* profile) {
+  const uint8_t* zero = static_cast<const uint8_t*>(std::memchr(data, 0, length));
+  if (!zero || !PlainKeyword(data, size_t(zero - data))) return false;
+  const uint8_t* rest = zero + 1;
+  const size_t restSize = size_t(data + length - rest);
+  std::string bytes;
+  if (restSize < 1 || rest[0] != 0 || !InflateSmall(rest + 1, restSize - 1, kMaxChunkText, &bytes)) return false;
+  const size_t size = bytes.size();
+  if (size < 132 || BE32Of(bytes, 0) != size) return false;
+  const uint32_t tags = BE32Of(bytes, 128);
+  if (tags > (size - 132) / 12 || BE32Of(bytes, 64) >= 4 || bytes.compare(36, 4, "acsp") != 0) return false;
+  const bool color = channels >= 3;
+  if (bytes.compare(16, 4, color ? "RGB " : "GRAY") != 0) return false;
+  if (bytes.compare(20, 4, "XYZ ") != 0 && bytes.compare(20, 4, "Lab ") != 0) return false;
+  bool knownClass = false;
+  for (const char* deviceClass : {"scnr", "mntr", "prtr", "spac"}) knownClass = knownClass || bytes.compare(12, 4, deviceClass) == 0;
+  if (!knownClass) return false;
+  for (uint32_t t = 0; t < tags; ++t) {
+    const uint32_t start = BE32Of(bytes, 132 + 12 * size_t(t) + 4);
+    const uint32_t tagLength = BE32Of(bytes, 132 + 12 * size_t(t) + 8);
+    if (start > size || tagLength > size - start) return false;
+  }
+  profile->assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+// The sRGB primaries and white point as a cHRM chunk gives them (x and y
+// times 100000): a cHRM chunk with these beside an sRGB or gAMA chunk
+// changes nothing the library reports.
+bool ChromaticitiesOfSrgb(const uint8_t* data, size_t length) {
+  static const uint32_t kSrgb[8] = {31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000};
+  if (length != 32) return false;
+  for (int i = 0; i < 8; ++i) {
+    const int64_t difference = int64_t(BE32(data + 4 * i)) - int64_t(kSrgb[i]);
+    if (difference > 100 || difference < -100) return false;
+  }
+  return true;
+}
+
 // What the caller of ReadFastPng expects the file to hold.
 struct Expected {
   int32_t width, height;
@@ -259,7 +392,9 @@ FastPngResult ReadPng(const std::string& path, const Expected* expected, PlainPn
   // buffer: each chunk's data moves down over headers already read, so the
   // compressed stream needs no buffer of its own.
   size_t compressedSize = 0;
-  bool sawHeader = false, sawEnd = false, sawGamma = false, sawSrgb = false;
+  bool sawHeader = false, sawEnd = false, sawData = false;
+  bool otherChromaticities = false;
+  std::set<std::string> seen;  // the colour and resolution chunks met
   int32_t width = 0, height = 0;
   int channels = 0;
   PlainPng facts;
@@ -293,34 +428,72 @@ FastPngResult ReadPng(const std::string& path, const Expected* expected, PlainPn
       return FastPngResult::NotHandled;
     } else if (IsType(type, "tRNS")) {
       return FastPngResult::NotHandled;  // a transparent colour: the general reader expands it
-    } else if (IsType(type, "iCCP") || IsType(type, "eXIf")) {
-      return FastPngResult::NotHandled;  // a profile or Exif block: the general reader decodes it
     } else if (IsType(type, "IDAT")) {
       std::memmove(file + compressedSize, data, length);
       compressedSize += length;
+      sawData = true;
     } else if (IsType(type, "IEND")) {
       sawEnd = true;
-    } else if (IsType(type, "gAMA")) {
-      sawGamma = true;
-    } else if (IsType(type, "sRGB")) {
-      sawSrgb = true;
-    } else if (IsType(type, "pHYs") && length == 9) {
-      facts.hasResolution = true;
-      facts.xPixelsPerUnit = BE32(data);
-      facts.yPixelsPerUnit = BE32(data + 4);
-      facts.resolutionUnit = data[8];
-    } else if (IsType(type, "tEXt") || IsType(type, "zTXt") || IsType(type, "iTXt")) {
-      // The keyword comes first, uncompressed, ended by a zero byte.
-      const uint8_t* end = static_cast<const uint8_t*>(std::memchr(data, 0, length));
-      facts.textKeywords.emplace_back(reinterpret_cast<const char*>(data),
-                                      end ? size_t(end - data) : size_t(length));
+    } else if (!sawData) {
+      // The chunks before the data describe the picture.
+      auto needsLibrary = [&facts](const char* why) {
+        if (facts.libraryMetadata.empty()) facts.libraryMetadata = why;
+      };
+      const bool known = IsType(type, "gAMA") || IsType(type, "sRGB") || IsType(type, "pHYs") ||
+                         IsType(type, "tIME") || IsType(type, "iCCP") || IsType(type, "cHRM");
+      if (known && !seen.insert(std::string(reinterpret_cast<const char*>(type), 4)).second) {
+        needsLibrary("a repeated chunk");
+      } else if (IsType(type, "gAMA")) {
+        // The library ignores a gamma out of the format's range.
+        facts.gamma = length == 4 ? BE32(data) : 0;
+        if (facts.gamma < 16 || facts.gamma > 625000000) needsLibrary("an unusual gamma");
+      } else if (IsType(type, "sRGB")) {
+        facts.hasSrgb = true;
+        if (length != 1 || data[0] > 3) needsLibrary("an unusual sRGB chunk");
+      } else if (IsType(type, "cHRM")) {
+        otherChromaticities = !ChromaticitiesOfSrgb(data, length);
+      } else if (IsType(type, "pHYs")) {
+        if (length != 9) {
+          needsLibrary("an unusual resolution");
+        } else {
+          facts.hasResolution = true;
+          facts.xPixelsPerUnit = BE32(data);
+          facts.yPixelsPerUnit = BE32(data + 4);
+          facts.resolutionUnit = data[8];
+        }
+      } else if (IsType(type, "tIME")) {
+        if (length != 7) {
+          needsLibrary("an unusual time");
+        } else {
+          facts.hasTime = true;
+          facts.year = uint16_t(data[0] << 8 | data[1]);
+          facts.month = data[2];
+          facts.day = data[3];
+          facts.hour = data[4];
+          facts.minute = data[5];
+          facts.second = data[6];
+        }
+      } else if (IsType(type, "tEXt") || IsType(type, "zTXt") || IsType(type, "iTXt")) {
+        if (!ReadTextChunk(type, data, length, &facts)) needsLibrary("an unusual text chunk");
+      } else if (IsType(type, "iCCP")) {
+        // The library checks and decodes a profile in ways of its own, and
+        // leaves out one it finds wrong; a build without it keeps one that
+        // passes the format's own checks.
+        ReadProfileChunk(data, length, channels, &facts.iccProfile);
+        needsLibrary("a colour profile");
+      } else if (IsType(type, "eXIf")) {
+        needsLibrary("Exif data");
+      }
     }
     position += size_t(length) + 12;
   }
   if (!sawHeader) return FastPngResult::NotHandled;
-  // A gamma without the sRGB chunk names a colour space of its own, which
-  // the general reader works out.
-  if (sawGamma && !sawSrgb) return FastPngResult::NotHandled;
+  // Chromaticities other than sRGB's beside a gamma: the library weighs
+  // them against each other.
+  if (otherChromaticities && (facts.hasSrgb || facts.gamma != 0)) facts.libraryMetadata = "chromaticities";
+  // An XMP packet is decoded into attributes of its own.
+  for (const PngText& text : facts.texts)
+    if (text.keyword == "XML:com.adobe.xmp") facts.libraryMetadata = "XMP data";
 
   const size_t rowBytes = size_t(width) * size_t(channels);
   const size_t filteredSize = size_t(height) * (rowBytes + 1);
