@@ -81,8 +81,7 @@ std::string TextAttributeName(const std::string& keyword) {
 // profile, the time, the text chunks (three keywords under the names other
 // formats use), the resolution of a pHYs chunk (per inch when it is given
 // per metre). False when a text chunk's keyword could be taken for one of
-// those names in another spelling: only the library says what it makes of
-// that.
+// those names in another spelling.
 bool PlainPngAttributes(const PlainPng& png, std::vector<CarriedAttribute>* attributes) {
   std::vector<CarriedAttribute> set;
   if (png.hasSrgb || png.gamma == 0) {
@@ -110,9 +109,11 @@ bool PlainPngAttributes(const PlainPng& png, std::vector<CarriedAttribute>* attr
   }
   for (const PngText& text : png.texts) {
     const std::string name = TextAttributeName(text.keyword);
-    // A name the library sets itself, or an orientation, in any spelling.
+    // A name the library sets itself in another spelling, or an
+    // orientation: only the library says what it makes of them. Spelt
+    // the same, the text takes the place of what was set before.
     for (const char* reserved : kCarriedAttributes)
-      if (SameNameIgnoringCase(name, reserved)) return false;
+      if (SameNameIgnoringCase(name, reserved) && name != reserved) return false;
     if (SameNameIgnoringCase(name, "Orientation")) return false;
     for (const CarriedAttribute& attribute : set)
       if (SameNameIgnoringCase(attribute.name, name) && attribute.name != name) return false;
@@ -161,28 +162,79 @@ float FloatOf(const CarriedAttribute& attribute) {
   return value;
 }
 
-PngMetadata PngMetadataOf(const PictureMetadata& metadata) {
-  PngMetadata png;
-  for (const CarriedAttribute& attribute : metadata.attributes) {
-    const std::string& name = attribute.name;
-    if (name == "oiio:ColorSpace") png.colorSpace = attribute.text;
-    if (name == "oiio:Gamma") png.gamma = FloatOf(attribute);
-    if (name == "XResolution") png.xResolution = FloatOf(attribute);
-    if (name == "YResolution") png.yResolution = FloatOf(attribute);
-    if (name == "ResolutionUnit") png.resolutionUnit = attribute.text;
-    if (name == "ICCProfile" && attribute.type.rfind("uint8", 0) == 0) png.iccProfile = attribute.data;
+// A keyword the format takes as it is: 1 to 79 printable Latin-1
+// characters, no space at either end, no two spaces together.
+bool PlainKeyword(const std::string& key) {
+  if (key.empty() || key.size() > 79 || key.front() == ' ' || key.back() == ' ') return false;
+  for (size_t i = 0; i < key.size(); ++i) {
+    const uint8_t c = uint8_t(key[i]);
+    if (!((c >= 32 && c <= 126) || c >= 161) || (c == ' ' && i + 1 < key.size() && key[i + 1] == ' ')) return false;
   }
-  return png;
+  return true;
 }
 
-// Whether our own PNG writer keeps every carried attribute: it writes the
-// colour space, gamma, resolution and ICC profile. A picture with more
-// (EXIF, XMP or IPTC fields) is written by the library, which keeps them.
-bool FastPngKeepsAll(const PictureMetadata& metadata) {
+// The keyword a string attribute is written under, as the library's PNG
+// writer names it; empty for the attributes it writes otherwise or not at
+// all.
+std::string TextKeyword(const std::string& name) {
+  for (const char* skipped : {"planarconfig", "compression", "ResolutionUnit", "XResolution", "YResolution", "DateTime"})
+    if (SameNameIgnoringCase(name, skipped)) return "";
+  if (SameNameIgnoringCase(name, "Artist")) return "Author";
+  if (SameNameIgnoringCase(name, "name") || SameNameIgnoringCase(name, "DocumentName")) return "Title";
+  if (SameNameIgnoringCase(name, "description") || SameNameIgnoringCase(name, "ImageDescription")) return "Description";
+  return name;
+}
+
+// A time as "YYYY:MM:DD HH:MM:SS" into a tIME chunk's fields, when it is
+// one the format can hold.
+bool ParseTime(const std::string& text, PngMetadata* png) {
+  int year, month, day, hour, minute, second;
+  if (std::sscanf(text.c_str(), "%4d:%02d:%02d %02d:%02d:%02d", &year, &month, &day, &hour, &minute, &second) != 6)
+    return false;
+  if (year < 0 || year > 65535 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 ||
+      minute < 0 || minute > 59 || second < 0 || second > 60)
+    return false;
+  png->hasTime = true;
+  png->year = uint16_t(year);
+  png->month = uint8_t(month);
+  png->day = uint8_t(day);
+  png->hour = uint8_t(hour);
+  png->minute = uint8_t(minute);
+  png->second = uint8_t(second);
+  return true;
+}
+
+bool IsCarried(const std::string& name) {
+  for (const char* carried : kCarriedAttributes)
+    if (name == carried) return true;
+  return false;
+}
+
+// The metadata our PNG writer writes for the attributes, as the library's
+// PNG writer writes them: the colour space, gamma, resolution and colour
+// profile, the time, and every other string attribute as a text chunk
+// (the library's PNG writer leaves out attributes of other types, Exif
+// numbers among them, and so does ours). False when an attribute's name
+// is no keyword the format takes as it is (then the library writes it).
+bool PngMetadataOf(const PictureMetadata& metadata, PngMetadata* png) {
   for (const CarriedAttribute& attribute : metadata.attributes) {
-    bool kept = false;
-    for (const char* name : kCarriedAttributes) kept = kept || attribute.name == name;
-    if (!kept) return false;
+    const std::string& name = attribute.name;
+    if (name == "oiio:ColorSpace") png->colorSpace = attribute.text;
+    if (name == "oiio:Gamma") png->gamma = FloatOf(attribute);
+    if (name == "XResolution") png->xResolution = FloatOf(attribute);
+    if (name == "YResolution") png->yResolution = FloatOf(attribute);
+    if (name == "ResolutionUnit") png->resolutionUnit = attribute.text;
+    if (name == "PixelAspectRatio") png->pixelAspect = FloatOf(attribute);
+    if (name == "ICCProfile" && attribute.type.rfind("uint8", 0) == 0) png->iccProfile = attribute.data;
+    if (IsCarried(name) || attribute.type != "string") continue;
+    if (SameNameIgnoringCase(name, "DateTime")) {
+      ParseTime(attribute.text, png);
+      continue;
+    }
+    const std::string keyword = TextKeyword(name);
+    if (keyword.empty()) continue;
+    if (!PlainKeyword(keyword)) return false;
+    png->texts.emplace_back(keyword, attribute.text);
   }
   return true;
 }
@@ -318,11 +370,12 @@ bool WritePicture(const std::string& filePath, const std::string& formatPath,
   // In a build without the library (the Windows build) an explicit level
   // is our encoder's too.
   const bool ownEncoder = settings.compression < 0 || !PictureLibraryIsBuilt();
-  if (plainPng && ownEncoder && FastPngKeepsAll(metadata)) {
+  PngMetadata png;
+  if (plainPng && ownEncoder && PngMetadataOf(metadata, &png)) {
     const int level = settings.compression < 0 ? 1 : settings.compression;
     std::string message;
     if (!WriteFastPng(filePath, document.pixels.data(), document.width, document.height, channels,
-                      document.planes(), PngMetadataOf(metadata), level, &message)) {
+                      document.planes(), png, level, &message)) {
       *error = "cannot write " + Quoted(formatPath) + ": " + message;
       return false;
     }

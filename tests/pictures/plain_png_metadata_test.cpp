@@ -150,6 +150,13 @@ const std::vector<Case>& Cases() {
       {"text named like a carried attribute", 2, {{"tEXt", std::string("XResolution\0 12", 15)}}, true},
       {"text named like a carried attribute in another case", 2,
        {{"tEXt", std::string("xresolution\0 12", 15)}, {"pHYs", Phys(2835, 2835, 1)}}, true},
+      {"the colour space as text, as the library writes it", 2,
+       {{"gAMA", Be32(45455)}, {"sRGB", std::string(1, '\0')},
+        {"cHRM", Chromaticities(31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000)},
+        {"tEXt", std::string("oiio:ColorSpace\0sRGB", 20)}},
+       true},
+      {"a colour space as text overrides a gamma's", 2,
+       {{"gAMA", Be32(45455)}, {"tEXt", std::string("oiio:ColorSpace\0Gamma1.8", 24)}}, true},
       {"a keyword with two spaces", 2, {{"tEXt", std::string("Two  spaces\0x", 13)}}, true},
       {"gamma of its own", 2, {{"gAMA", Be32(45455)}}, true},
       {"gamma of its own with text", 6, {{"gAMA", Be32(55555)}, {"tEXt", std::string("Software\0me", 11)}}, true},
@@ -180,8 +187,10 @@ const std::vector<Case>& Cases() {
 }
 
 std::string ScratchFile(const std::string& bytes) {
-  char name[] = "/tmp/orbisfold-png-metadata-XXXXXX";
-  const int fd = mkstemp(name);
+  // With its extension: a name without one has the library try every
+  // format's reader on it.
+  char name[] = "/tmp/orbisfold-png-metadata-XXXXXX.png";
+  const int fd = mkstemps(name, 4);
   EXPECT_GE(fd, 0);
   FILE* file = fdopen(fd, "wb");
   std::fwrite(bytes.data(), 1, bytes.size(), file);
