@@ -9,7 +9,19 @@
 
 namespace {
 
-thread_local RunContext* tCurrentRun = nullptr;
+// The run of this thread. The module asks for it once per sample through
+// abortProc, so its look-up must cost no more in the host library that
+// the Python module loads than in the command: the initial-exec model
+// reads it at a fixed offset from the thread pointer, where the default
+// model for code in a shared library calls the dynamic linker's look-up
+// every time. One pointer fits in the static TLS room the loader keeps
+// for libraries loaded later. (Windows has its own thread-local model.)
+#if defined(__ELF__)
+#define ORBISFOLD_FIXED_TLS __attribute__((tls_model("initial-exec")))
+#else
+#define ORBISFOLD_FIXED_TLS
+#endif
+thread_local ORBISFOLD_FIXED_TLS RunContext* tCurrentRun = nullptr;
 
 // cancelRequested is asked on the first poll and then every this many.
 constexpr int64_t kCancelPollStride = 256;
