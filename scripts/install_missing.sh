@@ -2,7 +2,7 @@
 # needs, and only when one of them is missing.
 orbisfold_packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
                     libopenimageio-dev openimageio-tools libcli11-dev nlohmann-json3-dev
-                    zlib1g-dev libdeflate-dev libcairo2-dev fonts-dejavu-core libmpfr-dev
+                    zlib1g-dev libdeflate-dev libisal-dev libcairo2-dev fonts-dejavu-core libmpfr-dev
                     help2man dpkg-dev file pybind11-dev python3-dev python3-numpy python3-pytest
                     python3-pil)
 # The glTF model writer, and the browser that tests the model's check page.

@@ -2,18 +2,25 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <set>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <zlib.h>
 
 #ifdef ORBISFOLD_HAVE_LIBDEFLATE
 #include <libdeflate.h>
+#endif
+#ifdef ORBISFOLD_HAVE_ISAL
+#include <isa-l/igzip_lib.h>
 #endif
 
 namespace {
@@ -188,7 +195,7 @@ bool UnfilterRow(int bpp, uint8_t type, const uint8_t* line, const uint8_t* abov
 uint32_t ChunkCrc(const uint8_t* bytes, size_t size) { return libdeflate_crc32(0, bytes, size); }
 
 // One call over the whole stream: several times faster than zlib.
-bool Inflate(const uint8_t* compressed, size_t compressedSize, uint8_t* out, size_t size) {
+[[maybe_unused]] bool Inflate(const uint8_t* compressed, size_t compressedSize, uint8_t* out, size_t size) {
   std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> decompressor(
       libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
   if (!decompressor) return false;
@@ -211,7 +218,7 @@ uint32_t ChunkCrc(const uint8_t* bytes, size_t size) {
   return uint32_t(crc);
 }
 
-bool Inflate(const uint8_t* compressed, size_t compressedSize, uint8_t* out, size_t size) {
+[[maybe_unused]] bool Inflate(const uint8_t* compressed, size_t compressedSize, uint8_t* out, size_t size) {
   constexpr size_t kPiece = size_t(1) << 30;  // zlib counts in 32 bits
   z_stream stream{};
   if (inflateInit(&stream) != Z_OK) return false;
@@ -233,6 +240,131 @@ bool Inflate(const uint8_t* compressed, size_t compressedSize, uint8_t* out, siz
   const bool whole = status == Z_STREAM_END && stream.avail_out == 0 && outLeft == 0;
   inflateEnd(&stream);
   return whole;
+}
+#endif
+
+const char kDamagedData[] = "the compressed picture data is damaged or ends early";
+
+std::string UnknownFilter(int32_t row) { return "row " + std::to_string(row) + " has an unknown filter"; }
+
+#ifdef ORBISFOLD_HAVE_ISAL
+// Inflating and unfiltering overlap: another thread inflates the stream
+// (ISA-L, faster than libdeflate and able to stop and go on) into a buffer
+// of its own, piece by piece, and this one undoes each row's filter into
+// the pixel buffer as soon as the row (and the byte after it, which the
+// four-byte loads touch) is there. The inflated bytes are never written
+// after they are published, so back-references read them as they came.
+// A damaged stream is reported before an unknown filter, as when the whole
+// stream is inflated first.
+bool InflateAndUnfilter(const uint8_t* compressed, size_t compressedSize, int channels, size_t rowBytes,
+                        int32_t height, PixelBytes* pixels, std::string* error) {
+  constexpr size_t kPiece = size_t(1) << 20;
+  constexpr size_t kInputPiece = size_t(1) << 30;  // ISA-L counts in 32 bits
+  const size_t filteredRow = rowBytes + 1;
+  const size_t filteredSize = size_t(height) * filteredRow;
+  PixelBytes filtered;
+  filtered.resize(filteredSize + kPixelSlack);  // not zeroed: the inflate writes every byte
+  std::memset(filtered.data() + filteredSize, 0, kPixelSlack);
+  PixelBytes out;
+  out.resize(size_t(height) * rowBytes + kPixelSlack);
+
+  std::atomic<size_t> produced{0};
+  std::atomic<bool> finished{false};
+  bool inflated = false;
+  auto inflateAll = [&]() noexcept {
+    inflate_state state;
+    isal_inflate_init(&state);
+    state.crc_flag = ISAL_ZLIB;
+    size_t inLeft = compressedSize, done = 0;
+    const uint8_t* in = compressed;
+    int result = ISAL_DECOMP_OK;
+    while (result == ISAL_DECOMP_OK && state.block_state != ISAL_BLOCK_FINISH) {
+      if (state.avail_in == 0 && inLeft > 0) {
+        state.next_in = const_cast<uint8_t*>(in);
+        state.avail_in = uint32_t(std::min(inLeft, kInputPiece));
+        in += state.avail_in;
+        inLeft -= state.avail_in;
+      }
+      // The last piece has room past the picture: a stream that goes on
+      // longer is found out, not cut short.
+      const size_t room = filteredSize - done;
+      state.next_out = filtered.data() + done;
+      state.avail_out = uint32_t(room > kPiece ? kPiece : room + kPixelSlack);
+      const size_t before = done;
+      result = isal_inflate(&state);
+      done = size_t(state.next_out - filtered.data());
+      produced.store(std::min(done, filteredSize), std::memory_order_release);
+      if (done == before && state.avail_in == 0 && inLeft == 0 && state.block_state != ISAL_BLOCK_FINISH) break;
+    }
+    inflated = result == ISAL_DECOMP_OK && state.block_state == ISAL_BLOCK_FINISH && done == filteredSize;
+    finished.store(true, std::memory_order_release);
+  };
+  std::thread inflater;
+  try {
+    inflater = std::thread(inflateAll);
+  } catch (const std::system_error&) {
+    inflateAll();  // no thread to be had: inflate first, then unfilter
+  }
+
+  const std::vector<uint8_t> zeros(rowBytes + kPixelSlack, 0);
+  int32_t badRow = -1;
+  int32_t y = 0;
+  for (; y < height; ++y) {
+    const size_t end = size_t(y + 1) * filteredRow;
+    const size_t needed = y + 1 < height ? end + 1 : filteredSize;
+    while (produced.load(std::memory_order_acquire) < needed && !finished.load(std::memory_order_acquire))
+      std::this_thread::yield();
+    // The last row waits for the whole stream: its loads reach the slack.
+    if (y + 1 == height)
+      while (!finished.load(std::memory_order_acquire)) std::this_thread::yield();
+    if (produced.load(std::memory_order_acquire) < std::min(needed, filteredSize)) break;  // the stream ended
+    const uint8_t* line = filtered.data() + size_t(y) * filteredRow;
+    const uint8_t* above = y == 0 ? zeros.data() : out.data() + size_t(y - 1) * rowBytes;
+    if (!UnfilterRow(channels, line[0], line + 1, above, out.data() + size_t(y) * rowBytes, rowBytes)) {
+      badRow = y;
+      break;
+    }
+  }
+  if (inflater.joinable()) inflater.join();
+  if (!inflated) {
+    *error = kDamagedData;
+    return false;
+  }
+  if (badRow >= 0) {
+    *error = UnknownFilter(badRow);
+    return false;
+  }
+  out.resize(size_t(height) * rowBytes);
+  pixels->swap(out);
+  return true;
+}
+#else
+// Inflates the whole stream into the pixel buffer itself and undoes the
+// filters in place: row y's output starts before its filtered bytes and
+// the work runs forward, so nothing is overwritten before it is read.
+bool InflateAndUnfilter(const uint8_t* compressed, size_t compressedSize, int channels, size_t rowBytes,
+                        int32_t height, PixelBytes* pixels, std::string* error) {
+  const size_t filteredSize = size_t(height) * (rowBytes + 1);
+  PixelBytes buffer;
+  buffer.resize(filteredSize + kPixelSlack);  // not zeroed: the inflate writes every byte
+  std::memset(buffer.data() + filteredSize, 0, kPixelSlack);
+  if (!Inflate(compressed, compressedSize, buffer.data(), filteredSize)) {
+    *error = kDamagedData;
+    return false;
+  }
+  const std::vector<uint8_t> zeros(rowBytes + kPixelSlack, 0);
+  uint8_t* base = buffer.data();
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* line = base + size_t(y) * (rowBytes + 1);
+    const uint8_t* above = y == 0 ? zeros.data() : base + size_t(y - 1) * rowBytes;
+    if (!UnfilterRow(channels, line[0], line + 1, above, base + size_t(y) * rowBytes, rowBytes)) {
+      *error = UnknownFilter(y);
+      return false;
+    }
+  }
+  buffer.resize(size_t(height) * rowBytes);
+  pixels->swap(buffer);
+  return true;
 }
 #endif
 
@@ -496,33 +628,12 @@ FastPngResult ReadPng(const std::string& path, const Expected* expected, PlainPn
     if (text.keyword == "XML:com.adobe.xmp") facts.libraryMetadata = "XMP data";
 
   const size_t rowBytes = size_t(width) * size_t(channels);
-  const size_t filteredSize = size_t(height) * (rowBytes + 1);
-  // Inflate into the pixel buffer itself and undo the filters in place:
-  // row y's output starts before its filtered bytes and the work runs
-  // forward, so nothing is overwritten before it is read.
-  PixelBytes buffer;
-  buffer.resize(filteredSize + kPixelSlack);  // not zeroed: the inflate writes every byte
-  std::memset(buffer.data() + filteredSize, 0, kPixelSlack);
-  if (compressedSize == 0 || !Inflate(file, compressedSize, buffer.data(), filteredSize)) {
-    *error = "the compressed picture data is damaged or ends early";
+  if (compressedSize == 0 ||
+      !InflateAndUnfilter(file, compressedSize, channels, rowBytes, height, &facts.pixels, error))
     return FastPngResult::Failed;
-  }
-  const std::vector<uint8_t> zeros(rowBytes + kPixelSlack, 0);
-  uint8_t* base = buffer.data();
-  for (int32_t y = 0; y < height; ++y) {
-    const uint8_t* line = base + size_t(y) * (rowBytes + 1);
-    const uint8_t type = line[0];
-    const uint8_t* above = y == 0 ? zeros.data() : base + size_t(y - 1) * rowBytes;
-    if (!UnfilterRow(channels, type, line + 1, above, base + size_t(y) * rowBytes, rowBytes)) {
-      *error = "row " + std::to_string(y) + " has an unknown filter";
-      return FastPngResult::Failed;
-    }
-  }
-  buffer.resize(size_t(height) * rowBytes);
   facts.width = width;
   facts.height = height;
   facts.channels = channels;
-  facts.pixels.swap(buffer);
   *png = std::move(facts);
   return FastPngResult::Read;
 }

@@ -1,8 +1,10 @@
-// A fast path for reading the pixels of plain 8-bit PNG files: the whole
-// compressed stream is inflated in one call (libdeflate, or zlib in a
-// build without it) and the row filters are undone in place. Anything else
-// (palettes, 16 bits, interlacing, transparency chunks) is left to the
-// general reader of the picture library.
+// A fast path for reading the pixels of plain 8-bit PNG files. Where ISA-L
+// is built in, one thread inflates the compressed stream piece by piece
+// while the calling thread undoes the row filters of the rows already
+// there; otherwise the whole stream is inflated in one call (libdeflate,
+// or zlib in a build without it) and the filters are undone in place.
+// Anything else (palettes, 16 bits, interlacing, transparency chunks) is
+// left to the general reader of the picture library.
 #pragma once
 
 #include <cstddef>
