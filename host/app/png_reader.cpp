@@ -278,7 +278,9 @@ bool InflateAndUnfilter(const uint8_t* compressed, size_t compressedSize, int ch
     size_t inLeft = compressedSize, done = 0;
     const uint8_t* in = compressed;
     int result = ISAL_DECOMP_OK;
-    while (result == ISAL_DECOMP_OK && state.block_state != ISAL_BLOCK_FINISH) {
+    // More than the picture (into the slack) is a damaged stream: no more
+    // is asked for.
+    while (result == ISAL_DECOMP_OK && state.block_state != ISAL_BLOCK_FINISH && done <= filteredSize) {
       if (state.avail_in == 0 && inLeft > 0) {
         state.next_in = const_cast<uint8_t*>(in);
         state.avail_in = uint32_t(std::min(inLeft, kInputPiece));
