@@ -3,10 +3,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <set>
 #include <string>
@@ -249,28 +250,36 @@ std::string UnknownFilter(int32_t row) { return "row " + std::to_string(row) + "
 
 #ifdef ORBISFOLD_HAVE_ISAL
 // Inflating and unfiltering overlap: another thread inflates the stream
-// (ISA-L, faster than libdeflate and able to stop and go on) into a buffer
-// of its own, piece by piece, and this one undoes each row's filter into
-// the pixel buffer as soon as the row (and the byte after it, which the
-// four-byte loads touch) is there. The inflated bytes are never written
-// after they are published, so back-references read them as they came.
-// A damaged stream is reported before an unknown filter, as when the whole
-// stream is inflated first.
+// (ISA-L, faster than libdeflate and able to stop and go on) piece by
+// piece into the pixel buffer, and this one undoes the rows' filters in
+// place behind it, as the whole-stream path does. A row is undone once the
+// inflate is a window's length (32 KiB, as far back as the stream may
+// refer) past it and the byte after it, so that nothing the inflate still
+// reads is overwritten. A damaged stream is reported before an unknown
+// filter, as when the whole stream is inflated first.
 bool InflateAndUnfilter(const uint8_t* compressed, size_t compressedSize, int channels, size_t rowBytes,
                         int32_t height, PixelBytes* pixels, std::string* error) {
   constexpr size_t kPiece = size_t(1) << 20;
   constexpr size_t kInputPiece = size_t(1) << 30;  // ISA-L counts in 32 bits
+  constexpr size_t kWindow = size_t(32) << 10;
   const size_t filteredRow = rowBytes + 1;
   const size_t filteredSize = size_t(height) * filteredRow;
-  PixelBytes filtered;
-  filtered.resize(filteredSize + kPixelSlack);  // not zeroed: the inflate writes every byte
-  std::memset(filtered.data() + filteredSize, 0, kPixelSlack);
-  PixelBytes out;
-  out.resize(size_t(height) * rowBytes + kPixelSlack);
+  PixelBytes buffer;
+  buffer.resize(filteredSize + kPixelSlack);  // not zeroed: the inflate writes every byte
+  std::memset(buffer.data() + filteredSize, 0, kPixelSlack);
 
-  std::atomic<size_t> produced{0};
-  std::atomic<bool> finished{false};
+  // How far the inflate is, published piece by piece.
+  std::mutex mutex;
+  std::condition_variable advanced;
+  size_t produced = 0;
+  bool finished = false;
   bool inflated = false;
+  auto publish = [&](size_t done, bool last) {
+    const std::lock_guard<std::mutex> hold(mutex);
+    produced = std::min(done, filteredSize);
+    finished = last;
+    advanced.notify_one();
+  };
   auto inflateAll = [&]() noexcept {
     inflate_state state;
     isal_inflate_init(&state);
@@ -290,16 +299,16 @@ bool InflateAndUnfilter(const uint8_t* compressed, size_t compressedSize, int ch
       // The last piece has room past the picture: a stream that goes on
       // longer is found out, not cut short.
       const size_t room = filteredSize - done;
-      state.next_out = filtered.data() + done;
+      state.next_out = buffer.data() + done;
       state.avail_out = uint32_t(room > kPiece ? kPiece : room + kPixelSlack);
       const size_t before = done;
       result = isal_inflate(&state);
-      done = size_t(state.next_out - filtered.data());
-      produced.store(std::min(done, filteredSize), std::memory_order_release);
+      done = size_t(state.next_out - buffer.data());
+      publish(done, false);
       if (done == before && state.avail_in == 0 && inLeft == 0 && state.block_state != ISAL_BLOCK_FINISH) break;
     }
     inflated = result == ISAL_DECOMP_OK && state.block_state == ISAL_BLOCK_FINISH && done == filteredSize;
-    finished.store(true, std::memory_order_release);
+    publish(done, true);
   };
   std::thread inflater;
   try {
@@ -309,23 +318,24 @@ bool InflateAndUnfilter(const uint8_t* compressed, size_t compressedSize, int ch
   }
 
   const std::vector<uint8_t> zeros(rowBytes + kPixelSlack, 0);
+  uint8_t* base = buffer.data();
   int32_t badRow = -1;
-  int32_t y = 0;
-  for (; y < height; ++y) {
+  size_t ready = 0;  // what this thread knows to be inflated
+  bool over = false;
+  for (int32_t y = 0; y < height && badRow < 0; ++y) {
     const size_t end = size_t(y + 1) * filteredRow;
-    const size_t needed = y + 1 < height ? end + 1 : filteredSize;
-    while (produced.load(std::memory_order_acquire) < needed && !finished.load(std::memory_order_acquire))
-      std::this_thread::yield();
-    // The last row waits for the whole stream: its loads reach the slack.
-    if (y + 1 == height)
-      while (!finished.load(std::memory_order_acquire)) std::this_thread::yield();
-    if (produced.load(std::memory_order_acquire) < std::min(needed, filteredSize)) break;  // the stream ended
-    const uint8_t* line = filtered.data() + size_t(y) * filteredRow;
-    const uint8_t* above = y == 0 ? zeros.data() : out.data() + size_t(y - 1) * rowBytes;
-    if (!UnfilterRow(channels, line[0], line + 1, above, out.data() + size_t(y) * rowBytes, rowBytes)) {
-      badRow = y;
-      break;
+    // The last rows wait for the whole stream: their loads reach the slack.
+    const size_t needed = end + 1 + kWindow;
+    if (ready < needed && !over) {
+      std::unique_lock<std::mutex> hold(mutex);
+      advanced.wait(hold, [&] { return finished || produced >= needed; });
+      ready = finished ? produced : std::min(produced, filteredSize);
+      over = finished;
     }
+    if (ready < needed && !(over && ready == filteredSize)) break;  // the stream ended early
+    const uint8_t* line = base + size_t(y) * filteredRow;
+    const uint8_t* above = y == 0 ? zeros.data() : base + size_t(y - 1) * rowBytes;
+    if (!UnfilterRow(channels, line[0], line + 1, above, base + size_t(y) * rowBytes, rowBytes)) badRow = y;
   }
   if (inflater.joinable()) inflater.join();
   if (!inflated) {
@@ -336,8 +346,8 @@ bool InflateAndUnfilter(const uint8_t* compressed, size_t compressedSize, int ch
     *error = UnknownFilter(badRow);
     return false;
   }
-  out.resize(size_t(height) * rowBytes);
-  pixels->swap(out);
+  buffer.resize(size_t(height) * rowBytes);
+  pixels->swap(buffer);
   return true;
 }
 #else
