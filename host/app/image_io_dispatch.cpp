@@ -269,12 +269,18 @@ bool ReadPicture(const std::string& path, Document* document, PictureMetadata* m
     metadata->orientation = 1;
     if (!described) {
       // A build without the library (the Windows build) carries what it
-      // can tell itself.
-      png.texts.clear();
-      PlainPngAttributes(png, &metadata->attributes);
-      warnings->push_back("the metadata of " + Quoted(path) + " (" +
-                          (png.libraryMetadata.empty() ? std::string("text chunks") : png.libraryMetadata) +
-                          ") is not carried to the output: this build has no picture library");
+      // can tell itself: the text too, unless a keyword is the trouble,
+      // and a colour profile that passes the format's checks.
+      std::string left = png.libraryMetadata;
+      if (!PlainPngAttributes(png, &metadata->attributes)) {
+        png.texts.clear();
+        PlainPngAttributes(png, &metadata->attributes);
+        left = "text chunks";
+      }
+      if (left == "a colour profile" && !png.iccProfile.empty()) left.clear();
+      if (!left.empty())
+        warnings->push_back("the metadata of " + Quoted(path) + " (" + left +
+                            ") is not carried to the output: this build has no picture library");
     }
     DescribePlainPng(&png, document, metadata);
     return true;

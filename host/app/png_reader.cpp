@@ -96,11 +96,12 @@ using Pixel4 = uint8_t __attribute__((vector_size(8)));
 
 // A pixel is loaded as four bytes whatever its size, and a three-byte one
 // stored as four: one load and one store, where single bytes cost several
-// times more. For three-byte pixels the fourth byte read is the next pixel's (or the
-// next row's filter byte; the buffers end with slack for the last row),
-// and the fourth byte written lands on the next pixel's place, which its
-// own store writes again, or, after a row's last pixel, on filtered bytes
-// already read (the output runs at least a byte behind the input).
+// times more. The bytes read past a smaller pixel are the next pixel's, or
+// after a row's last pixel the next row's first two (the buffers end with
+// slack for the last row); the fourth byte written lands on the next
+// pixel's place, which its own store writes again, or after a row's last
+// pixel on filtered bytes already read (the output runs at least a byte
+// behind the input).
 constexpr size_t kPixelSlack = 4;
 
 Lanes4 LoadPixel(const uint8_t* p) {
@@ -323,9 +324,10 @@ bool InflateAndUnfilter(const uint8_t* compressed, size_t compressedSize, int ch
   size_t ready = 0;  // what this thread knows to be inflated
   bool over = false;
   for (int32_t y = 0; y < height && badRow < 0; ++y) {
-    const size_t end = size_t(y + 1) * filteredRow;
-    // The last rows wait for the whole stream: their loads reach the slack.
-    const size_t needed = end + 1 + kWindow;
+    // The row, the two bytes after it that the loads reach, and the window
+    // behind the inflate; the last rows wait for the whole stream, their
+    // loads reaching the slack.
+    const size_t needed = size_t(y + 1) * filteredRow + 2 + kWindow;
     if (ready < needed && !over) {
       std::unique_lock<std::mutex> hold(mutex);
       advanced.wait(hold, [&] { return finished || produced >= needed; });
