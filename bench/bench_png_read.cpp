@@ -6,7 +6,9 @@
 // (smooth shading, a little grain) and noise (a checkerboard with
 // Gaussian noise, as bench/compare_nona.sh makes). Each iteration decodes
 // the file with every reader in turn (paired runs); the counters are the
-// medians in seconds and the ratios of the medians.
+// medians in seconds and the ratios of the medians. Every reader decodes
+// into a buffer from the command's own allocator (large blocks on huge
+// pages), as the command's reader does in the command.
 //
 //   build/bench_png_read                                (2048 x 2048 table, 4096 x 4096 main cases)
 //   build/bench_png_read --benchmark_filter=main        (only the 4096 x 4096 cases)

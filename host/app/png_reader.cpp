@@ -247,6 +247,17 @@ uint32_t ChunkCrc(const uint8_t* bytes, size_t size) {
 
 const char kDamagedData[] = "the compressed picture data is damaged or ends early";
 
+// A stretch of the compressed stream: an IDAT chunk's data, or the whole
+// stream gathered in one place.
+struct CompressedPiece {
+  const uint8_t* data;
+  size_t size;
+};
+
+std::string DamagedChunk(const uint8_t* type) {
+  return "chunk '" + std::string(reinterpret_cast<const char*>(type), 4) + "' is damaged";
+}
+
 std::string UnknownFilter(int32_t row) { return "row " + std::to_string(row) + " has an unknown filter"; }
 
 #ifdef ORBISFOLD_HAVE_ISAL
@@ -256,12 +267,15 @@ std::string UnknownFilter(int32_t row) { return "row " + std::to_string(row) + "
 // place behind it, as the whole-stream path does. A row is undone once the
 // inflate is a window's length (32 KiB, as far back as the stream may
 // refer) past it and the byte after it, so that nothing the inflate still
-// reads is overwritten. A damaged stream is reported before an unknown
-// filter, as when the whole stream is inflated first.
-bool InflateAndUnfilter(const uint8_t* compressed, size_t compressedSize, int channels, size_t rowBytes,
-                        int32_t height, PixelBytes* pixels, std::string* error) {
+// reads is overwritten. The stream is read from the IDAT chunks where they
+// are, and their checksums are checked here while the inflate runs. A
+// damaged chunk is reported first, then a damaged stream, then an unknown
+// filter, as when the whole stream is gathered and inflated first.
+constexpr bool kPiecedInflate = true;
+
+bool InflateAndUnfilter(const std::vector<CompressedPiece>& stream, int channels, size_t rowBytes, int32_t height,
+                        PixelBytes* pixels, std::string* error) {
   constexpr size_t kPiece = size_t(1) << 20;
-  constexpr size_t kInputPiece = size_t(1) << 30;  // ISA-L counts in 32 bits
   constexpr size_t kWindow = size_t(32) << 10;
   const size_t filteredRow = rowBytes + 1;
   const size_t filteredSize = size_t(height) * filteredRow;
@@ -285,17 +299,16 @@ bool InflateAndUnfilter(const uint8_t* compressed, size_t compressedSize, int ch
     inflate_state state;
     isal_inflate_init(&state);
     state.crc_flag = ISAL_ZLIB;
-    size_t inLeft = compressedSize, done = 0;
-    const uint8_t* in = compressed;
+    size_t nextPiece = 0, done = 0;
     int result = ISAL_DECOMP_OK;
     // More than the picture (into the slack) is a damaged stream: no more
     // is asked for.
     while (result == ISAL_DECOMP_OK && state.block_state != ISAL_BLOCK_FINISH && done <= filteredSize) {
-      if (state.avail_in == 0 && inLeft > 0) {
-        state.next_in = const_cast<uint8_t*>(in);
-        state.avail_in = uint32_t(std::min(inLeft, kInputPiece));
-        in += state.avail_in;
-        inLeft -= state.avail_in;
+      // (A chunk holds less than 2 GiB: ISA-L's 32-bit count takes it.)
+      while (state.avail_in == 0 && nextPiece < stream.size()) {
+        state.next_in = const_cast<uint8_t*>(stream[nextPiece].data);
+        state.avail_in = uint32_t(stream[nextPiece].size);
+        ++nextPiece;
       }
       // The last piece has room past the picture: a stream that goes on
       // longer is found out, not cut short.
@@ -306,7 +319,9 @@ bool InflateAndUnfilter(const uint8_t* compressed, size_t compressedSize, int ch
       result = isal_inflate(&state);
       done = size_t(state.next_out - buffer.data());
       publish(done, false);
-      if (done == before && state.avail_in == 0 && inLeft == 0 && state.block_state != ISAL_BLOCK_FINISH) break;
+      if (done == before && state.avail_in == 0 && nextPiece == stream.size() &&
+          state.block_state != ISAL_BLOCK_FINISH)
+        break;
     }
     inflated = result == ISAL_DECOMP_OK && state.block_state == ISAL_BLOCK_FINISH && done == filteredSize;
     publish(done, true);
@@ -318,12 +333,16 @@ bool InflateAndUnfilter(const uint8_t* compressed, size_t compressedSize, int ch
     inflateAll();  // no thread to be had: inflate first, then unfilter
   }
 
+  const uint8_t* damaged = nullptr;  // the type of a chunk whose checksum is wrong
+  for (const CompressedPiece& piece : stream)
+    if (!damaged && ChunkCrc(piece.data - 4, piece.size + 4) != BE32(piece.data + piece.size)) damaged = piece.data - 4;
+
   const std::vector<uint8_t> zeros(rowBytes + kPixelSlack, 0);
   uint8_t* base = buffer.data();
   int32_t badRow = -1;
   size_t ready = 0;  // what this thread knows to be inflated
   bool over = false;
-  for (int32_t y = 0; y < height && badRow < 0; ++y) {
+  for (int32_t y = 0; y < height && badRow < 0 && !damaged; ++y) {
     // The row, the two bytes after it that the loads reach, and the window
     // behind the inflate; the last rows wait for the whole stream, their
     // loads reaching the slack.
@@ -340,6 +359,10 @@ bool InflateAndUnfilter(const uint8_t* compressed, size_t compressedSize, int ch
     if (!UnfilterRow(channels, line[0], line + 1, above, base + size_t(y) * rowBytes, rowBytes)) badRow = y;
   }
   if (inflater.joinable()) inflater.join();
+  if (damaged) {
+    *error = DamagedChunk(damaged);
+    return false;
+  }
   if (!inflated) {
     *error = kDamagedData;
     return false;
@@ -355,14 +378,17 @@ bool InflateAndUnfilter(const uint8_t* compressed, size_t compressedSize, int ch
 #else
 // Inflates the whole stream into the pixel buffer itself and undoes the
 // filters in place: row y's output starts before its filtered bytes and
-// the work runs forward, so nothing is overwritten before it is read.
-bool InflateAndUnfilter(const uint8_t* compressed, size_t compressedSize, int channels, size_t rowBytes,
-                        int32_t height, PixelBytes* pixels, std::string* error) {
+// the work runs forward, so nothing is overwritten before it is read. The
+// stream comes gathered in one piece, its chunks' checksums checked.
+constexpr bool kPiecedInflate = false;
+
+bool InflateAndUnfilter(const std::vector<CompressedPiece>& stream, int channels, size_t rowBytes, int32_t height,
+                        PixelBytes* pixels, std::string* error) {
   const size_t filteredSize = size_t(height) * (rowBytes + 1);
   PixelBytes buffer;
   buffer.resize(filteredSize + kPixelSlack);  // not zeroed: the inflate writes every byte
   std::memset(buffer.data() + filteredSize, 0, kPixelSlack);
-  if (!Inflate(compressed, compressedSize, buffer.data(), filteredSize)) {
+  if (stream.size() != 1 || !Inflate(stream[0].data, stream[0].size, buffer.data(), filteredSize)) {
     *error = kDamagedData;
     return false;
   }
@@ -534,9 +560,11 @@ FastPngResult ReadPng(const std::string& path, const Expected* expected, PlainPn
   const size_t fileSize = read.size;
   if (fileSize < 8 + 25 || std::memcmp(file, kSignature, 8) != 0) return FastPngResult::NotHandled;
 
-  // The IDAT chunks' data is gathered at the front of the file's own
-  // buffer: each chunk's data moves down over headers already read, so the
-  // compressed stream needs no buffer of its own.
+  // The IDAT chunks' data: read where it is by the pieced inflate, which
+  // also checks their checksums; otherwise gathered at the front of the
+  // file's own buffer (each chunk's data moves down over headers already
+  // read, so the compressed stream needs no buffer of its own).
+  std::vector<CompressedPiece> stream;
   size_t compressedSize = 0;
   bool sawHeader = false, sawEnd = false, sawData = false;
   bool otherChromaticities = false;
@@ -553,8 +581,9 @@ FastPngResult ReadPng(const std::string& path, const Expected* expected, PlainPn
       *error = "the file ends inside a chunk";
       return FastPngResult::Failed;
     }
-    if (ChunkCrc(type, size_t(length) + 4) != BE32(data + length)) {
-      *error = "chunk '" + std::string(reinterpret_cast<const char*>(type), 4) + "' is damaged";
+    const bool pieceOfStream = kPiecedInflate && IsType(type, "IDAT");
+    if (!pieceOfStream && ChunkCrc(type, size_t(length) + 4) != BE32(data + length)) {
+      *error = DamagedChunk(type);
       return FastPngResult::Failed;
     }
     if (IsType(type, "IHDR")) {
@@ -575,7 +604,11 @@ FastPngResult ReadPng(const std::string& path, const Expected* expected, PlainPn
     } else if (IsType(type, "tRNS")) {
       return FastPngResult::NotHandled;  // a transparent colour: the general reader expands it
     } else if (IsType(type, "IDAT")) {
-      std::memmove(file + compressedSize, data, length);
+      if (pieceOfStream) {
+        stream.push_back({data, length});
+      } else {
+        std::memmove(file + compressedSize, data, length);
+      }
       compressedSize += length;
       sawData = true;
     } else if (IsType(type, "IEND")) {
@@ -642,8 +675,8 @@ FastPngResult ReadPng(const std::string& path, const Expected* expected, PlainPn
     if (text.keyword == "XML:com.adobe.xmp") facts.libraryMetadata = "XMP data";
 
   const size_t rowBytes = size_t(width) * size_t(channels);
-  if (compressedSize == 0 ||
-      !InflateAndUnfilter(file, compressedSize, channels, rowBytes, height, &facts.pixels, error))
+  if (!kPiecedInflate) stream.assign(1, CompressedPiece{file, compressedSize});
+  if (compressedSize == 0 || !InflateAndUnfilter(stream, channels, rowBytes, height, &facts.pixels, error))
     return FastPngResult::Failed;
   facts.width = width;
   facts.height = height;
