@@ -545,6 +545,31 @@ bool ChromaticitiesOfSrgb(const uint8_t* data, size_t length) {
   return true;
 }
 
+// The pixels of `channels` samples with a transparency plane after them:
+// clear where every sample equals `transparent`'s, opaque elsewhere. Of a
+// value past 255 only the low byte counts, as for the library's reader.
+bool AddTransparency(int channels, const uint16_t* transparent, PixelBytes* pixels) {
+  const size_t count = pixels->size() / size_t(channels);
+  PixelBytes out;
+  try {
+    out.resize(count * size_t(channels + 1));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  const uint8_t* from = pixels->data();
+  uint8_t* to = out.data();
+  for (size_t i = 0; i < count; ++i, from += channels, to += channels + 1) {
+    bool same = true;
+    for (int c = 0; c < channels; ++c) {
+      to[c] = from[c];
+      same = same && from[c] == uint8_t(transparent[c]);
+    }
+    to[channels] = same ? 0 : 255;
+  }
+  pixels->swap(out);
+  return true;
+}
+
 // What the caller of ReadFastPng expects the file to hold.
 struct Expected {
   int32_t width, height;
@@ -568,6 +593,8 @@ FastPngResult ReadPng(const std::string& path, const Expected* expected, PlainPn
   size_t compressedSize = 0;
   bool sawHeader = false, sawEnd = false, sawData = false;
   bool otherChromaticities = false;
+  bool transparentColor = false;
+  uint16_t transparent[3] = {};
   std::set<std::string> seen;  // the colour and resolution chunks met
   int32_t width = 0, height = 0;
   int channels = 0;
@@ -601,8 +628,14 @@ FastPngResult ReadPng(const std::string& path, const Expected* expected, PlainPn
       sawHeader = true;
     } else if (!sawHeader) {
       return FastPngResult::NotHandled;
-    } else if (IsType(type, "tRNS")) {
-      return FastPngResult::NotHandled;  // a transparent colour: the general reader expands it
+    } else if (IsType(type, "tRNS") && !sawData && (channels == 1 || channels == 3)) {
+      // A transparent colour (gray or RGB, 16 bits a sample): the picture
+      // gets a transparency plane, clear where a pixel has that colour.
+      // Pictures with a plane of their own ignore the chunk, as the
+      // library does.
+      if (length != size_t(channels) * 2 || transparentColor || expected) return FastPngResult::NotHandled;
+      transparentColor = true;
+      for (int c = 0; c < channels; ++c) transparent[c] = uint16_t(data[2 * c] << 8 | data[2 * c + 1]);
     } else if (IsType(type, "IDAT")) {
       if (pieceOfStream) {
         stream.push_back({data, length});
@@ -678,6 +711,11 @@ FastPngResult ReadPng(const std::string& path, const Expected* expected, PlainPn
   if (!kPiecedInflate) stream.assign(1, CompressedPiece{file, compressedSize});
   if (compressedSize == 0 || !InflateAndUnfilter(stream, channels, rowBytes, height, &facts.pixels, error))
     return FastPngResult::Failed;
+  if (transparentColor && !AddTransparency(channels, transparent, &facts.pixels)) {
+    *error = "not enough memory for the transparency plane";
+    return FastPngResult::Failed;
+  }
+  if (transparentColor) ++channels;
   facts.width = width;
   facts.height = height;
   facts.channels = channels;

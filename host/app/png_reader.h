@@ -3,8 +3,9 @@
 // while the calling thread undoes the row filters of the rows already
 // there; otherwise the whole stream is inflated in one call (libdeflate,
 // or zlib in a build without it) and the filters are undone in place.
-// Anything else (palettes, 16 bits, interlacing, transparency chunks) is
-// left to the general reader of the picture library.
+// A transparent colour (tRNS) becomes a transparency plane, as the
+// library reads it. Anything else (palettes, 16 bits, interlacing) is left
+// to the general reader of the picture library.
 #pragma once
 
 #include <cstddef>
@@ -43,7 +44,7 @@ struct PngText {
 struct PlainPng {
   int32_t width = 0;
   int32_t height = 0;
-  int channels = 0;              // 1 gray, 2 gray+alpha, 3 RGB, 4 RGBA
+  int channels = 0;              // 1 gray, 2 gray+alpha, 3 RGB, 4 RGBA (with a tRNS chunk's plane)
   PixelBytes pixels;             // rows contiguous
   bool hasResolution = false;    // a pHYs chunk
   uint32_t xPixelsPerUnit = 0;

@@ -179,6 +179,13 @@ const std::vector<Case>& Cases() {
                      "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:format>image/png</dc:format>"
                      "</rdf:Description></rdf:RDF></x:xmpmeta>"}},
        true},
+      // The first row is stored unfiltered: its second gray pixel is 7, its
+      // first RGB pixel 0, 7, 14.
+      {"a transparent gray", 0, {{"tRNS", std::string("\0\x07", 2)}}, true},
+      {"a transparent RGB colour", 2, {{"tRNS", std::string("\0\0\0\x07\0\x0e", 6)}}, true},
+      {"a transparent colour no pixel has", 2, {{"tRNS", std::string("\x01\0\0\x07\0\x0e", 6)}}, true},
+      {"a transparent colour beside a transparency plane", 6, {{"tRNS", std::string("\0\x28\0\x2f\0\x36", 6)}}, true},
+      {"a transparent colour of the wrong size", 2, {{"tRNS", std::string("\0\x28", 2)}}, false},
       {"chunks the library does not report", 2,
        {{"sBIT", "\5\6\5"}, {"bKGD", std::string("\0\1\0\2\0\3", 6)}, {"oFFs", Be32(10) + Be32(20) + std::string(1, '\0')}},
        true},
