@@ -1,5 +1,6 @@
 #include "host/app/png_writer.h"
 
+#include <strings.h>
 #include <zlib.h>
 
 #ifdef ORBISFOLD_HAVE_LIBDEFLATE
@@ -12,7 +13,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 #include <memory>
 #include <new>
 #include <thread>
@@ -385,9 +385,15 @@ std::vector<uint8_t> HeaderChunks(int32_t width, int32_t height, int channels, c
     } else if (y == 0) {
       y = x * aspect;
     }
+    // (A value the field cannot hold, negative or not a number, is held
+    // at its nearest end.)
+    auto pixelsPerUnit = [scale](float value) {
+      const float v = value * scale;
+      return !(v > 0) ? 0u : v >= 4294967040.0f ? 4294967040u : uint32_t(v);
+    };
     std::vector<uint8_t> phys;
-    PutBE32(&phys, uint32_t(x * scale));
-    PutBE32(&phys, uint32_t(y * scale));
+    PutBE32(&phys, pixelsPerUnit(x));
+    PutBE32(&phys, pixelsPerUnit(y));
     phys.push_back(perMetre);
     AppendChunk(&out, "pHYs", phys);
   }
