@@ -6,7 +6,6 @@
 #include <Python.h>
 
 #include <chrono>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -104,7 +103,6 @@ py::tuple Bake(py::array_t<uint8_t, py::array::c_style> pixels, const std::strin
   image.mode = ModeOf(mode);
   image.colorPlanes = colorPlanes;
   image.transparency = transparency;
-  image.pixels.assign(pixels.data(), pixels.data() + pixels.size());
   if (selection) image.selection.assign(selection->data(), selection->data() + selection->size());
   if (background)
     for (int value : *background) image.background.push_back(uint8_t(value));
@@ -123,20 +121,27 @@ py::tuple Bake(py::array_t<uint8_t, py::array::c_style> pixels, const std::strin
   watch.cancel = cancel;
   settings.cancelRequested = [&watch] { return watch.Poll(); };
 
+  // The bake reads the caller's array in place (it is not written to, and
+  // the caller's reference keeps it alive) and its result becomes the
+  // returned array's memory: the pixels are copied once, into the buffer
+  // the filter bakes in, as the command decodes a file into it.
   orbisfold::RunOutcome outcome;
+  orbisfold::BakedPixels baked;
   {
     py::gil_scoped_release release;
-    outcome = module.Run(image, settings);
+    outcome = module.Bake(image, pixels.data(), &baked, settings);
   }
   watch.RaisePending();
 
   py::object result = py::none();
   py::object recorded = py::none();
   if (outcome.ok()) {
-    // Framing may have changed the picture's size.
-    py::array_t<uint8_t> baked({py::ssize_t(image.height), py::ssize_t(image.width), pixels.shape(2)});
-    std::memcpy(baked.mutable_data(), image.pixels.data(), image.pixels.size());
-    result = baked;
+    // The result's memory is the buffer the filter baked in; framing may
+    // have changed the picture's size.
+    auto* owner = new std::shared_ptr<void>(std::move(baked.owner));
+    py::capsule keep(owner, [](void* held) { delete static_cast<std::shared_ptr<void>*>(held); });
+    result = py::array_t<uint8_t>({py::ssize_t(baked.height), py::ssize_t(baked.width), pixels.shape(2)},
+                                  baked.data, keep);
     std::string text, error;
     if (outcome.recorded && outcome.recorded->ToText(&text, &error)) recorded = py::str(text);
     if (recordPath) {

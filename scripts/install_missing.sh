@@ -5,11 +5,12 @@
 #   install_missing_packages         that and what the tests, benchmarks and packages need
 
 # The module, the command and its picture library: the compiler and the
-# build tools, OpenImageIO, CLI11, nlohmann-json, zlib and libdeflate,
+# build tools, OpenImageIO, CLI11, nlohmann-json, zlib, libdeflate and
+# ISA-L (the PNG reader's inflate),
 # Cairo's header (dialog pictures are drawn with Cairo and DejaVu Sans,
 # loaded when the first one is drawn) and the glTF model writer.
 orbisfold_build_packages=(cmake ninja-build g++ libopenimageio-dev libcli11-dev nlohmann-json3-dev
-                          zlib1g-dev libdeflate-dev libcairo2-dev fonts-dejavu-core libtinygltf-dev)
+                          zlib1g-dev libdeflate-dev libisal-dev libcairo2-dev fonts-dejavu-core libtinygltf-dev)
 # The tests and benchmarks; oiiotool for the guide's pictures; the maths
 # suite's reference (MPFR); the Python module and its suite.
 orbisfold_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev openimageio-tools libmpfr-dev

@@ -146,7 +146,7 @@ int PlanesOfMode(ImageMode mode) {
   return 0;
 }
 
-bool CheckImage(const Image& image, std::string* error) {
+bool CheckImage(const Image& image, size_t pixelBytes, std::string* error) {
   if (image.width < 1 || image.height < 1 || image.width > kMaxSide || image.height > kMaxSide) {
     *error = "the picture is " + std::to_string(image.width) + " x " + std::to_string(image.height) +
              " pixels; each side must be 1 to " + std::to_string(kMaxSide);
@@ -164,8 +164,8 @@ bool CheckImage(const Image& image, std::string* error) {
     return false;
   }
   const size_t pixels = size_t(image.width) * size_t(image.height);
-  if (image.pixels.size() != pixels * size_t(image.planes())) {
-    *error = "the picture holds " + std::to_string(image.pixels.size()) + " bytes, not " +
+  if (pixelBytes != pixels * size_t(image.planes())) {
+    *error = "the picture holds " + std::to_string(pixelBytes) + " bytes, not " +
              std::to_string(pixels * size_t(image.planes())) + " (" + std::to_string(image.width) + " x " +
              std::to_string(image.height) + " x " + std::to_string(image.planes()) + ")";
     return false;
@@ -330,12 +330,19 @@ std::string Module::DefaultPath() {
 
 const ModuleInfo& Module::info() const { return impl_->info; }
 
-RunOutcome Module::Run(Image& image, const RunSettings& settings) {
+namespace {
+
+// The run of Run and Bake: `pixels` (the picture's bytes) are copied into
+// the document the filter changes; `keptPixels`, when set, stays unchanged
+// through the run, so the input is read from there with no copy of its own.
+// On success the baked pixels are left in `document`.
+RunOutcome RunOnDocument(Module::Impl& impl, const Image& image, const uint8_t* pixels, size_t pixelBytes,
+                         const uint8_t* keptPixels, const RunSettings& settings, Document* result) {
   RunOutcome outcome;
   ParameterChoices choices;
   bool upsideDown = false;
   if (!ChoicesOf(settings.parameters, &choices, &upsideDown, &outcome.message)) return outcome;
-  if (!CheckImage(image, &outcome.message)) return outcome;
+  if (!CheckImage(image, pixelBytes, &outcome.message)) return outcome;
   FramingOptions framing;
   if (!FramingOf(settings.framing, &framing, &outcome.message)) return outcome;
   if (settings.memoryBudget < 0) {
@@ -343,13 +350,13 @@ RunOutcome Module::Run(Image& image, const RunSettings& settings) {
     return outcome;
   }
 
-  Document document;
+  Document& document = *result;
   document.width = image.width;
   document.height = image.height;
   document.imageMode = ModeCode(image.mode);
   document.colorPlanes = int16_t(image.colorPlanes);
   document.hasTransparency = image.transparency;
-  document.pixels.assign(image.pixels.begin(), image.pixels.end());  // the picture stays as it was unless the run succeeds
+  document.pixels.assign(pixels, pixels + pixelBytes);  // the picture stays as it was unless the run succeeds
   document.selection = image.selection;
   if (settings.framing.any()) {
     bool usage = false;
@@ -365,7 +372,7 @@ RunOutcome Module::Run(Image& image, const RunSettings& settings) {
   if (settings.play) descriptor = settings.play->data().descriptor;
   for (const std::string& assignment : settings.parameters.named) {
     std::string error;
-    if (!ApplyNamedParameter(impl_->terminology, assignment, &descriptor, &error)) {
+    if (!ApplyNamedParameter(impl.terminology, assignment, &descriptor, &error)) {
       outcome.message = "'" + assignment + "': " + error;
       return outcome;
     }
@@ -389,6 +396,9 @@ RunOutcome Module::Run(Image& image, const RunSettings& settings) {
   if (settings.memoryBudget > 0) run.maxSpace = settings.memoryBudget;
   run.play = descriptor;
   run.playInfo = plugInDialogDontDisplay;
+  // The kept pixels are the input only while the document still holds them
+  // as they are: framing and turning make a picture of their own.
+  run.sourcePixels = settings.framing.any() || upsideDown ? nullptr : keptPixels;
   if (settings.cancelRequested) {
     run.cancelRequested = [&] {
       cancelSeen = cancelSeen || settings.cancelRequested();
@@ -400,26 +410,52 @@ RunOutcome Module::Run(Image& image, const RunSettings& settings) {
   std::lock_guard<std::mutex> hold(RunLock());
   // Every run starts from the module's defaults, as a run of the command
   // does: what an earlier run set is not carried over.
-  Handle& kept = impl_->loaded->parameters();
+  Handle& kept = impl.loaded->parameters();
   if (kept) {
     HostDisposeOwnedHandle(kept);
     kept = nullptr;
   }
-  const RunResult result = RunFilter(*impl_->loaded, document, run);
-  if (result.result != noErr || cancelSeen) {
-    outcome.resultCode = result.result != noErr ? int(result.result) : int(userCanceledErr);
+  const RunResult ran = RunFilter(*impl.loaded, document, run);
+  if (ran.result != noErr || cancelSeen) {
+    outcome.resultCode = ran.result != noErr ? int(ran.result) : int(userCanceledErr);
     outcome.message = "the filter failed: " + ::DescribeResult(OSErr(outcome.resultCode));
     return outcome;
   }
   if (upsideDown) TurnUpsideDown(&document);
   if (framing.worldMap && !PlaceOnWorldMap(&document, &outcome.message)) return outcome;
-  image.width = document.width;
-  image.height = document.height;
-  image.pixels.assign(document.pixels.begin(), document.pixels.end());
-  if (!image.selection.empty()) image.selection = document.selection;
-  if (result.recorded) {
+  if (ran.recorded) {
     outcome.recorded.emplace();
-    outcome.recorded->data().descriptor = *result.recorded;
+    outcome.recorded->data().descriptor = *ran.recorded;
+  }
+  return outcome;
+}
+
+}  // namespace
+
+RunOutcome Module::Run(Image& image, const RunSettings& settings) {
+  Document document;
+  RunOutcome outcome =
+      RunOnDocument(*impl_, image, image.pixels.data(), image.pixels.size(), nullptr, settings, &document);
+  if (outcome.ok()) {
+    image.width = document.width;
+    image.height = document.height;
+    image.pixels.assign(document.pixels.begin(), document.pixels.end());
+    if (!image.selection.empty()) image.selection = document.selection;
+  }
+  return outcome;
+}
+
+RunOutcome Module::Bake(const Image& image, const uint8_t* pixels, BakedPixels* baked, const RunSettings& settings) {
+  const size_t bytes = size_t(std::max(image.width, 0)) * size_t(std::max(image.height, 0)) *
+                       size_t(std::max(image.planes(), 0));
+  auto document = std::make_shared<Document>();
+  RunOutcome outcome = RunOnDocument(*impl_, image, pixels, pixels ? bytes : 0, pixels, settings, document.get());
+  if (outcome.ok()) {
+    baked->data = document->pixels.data();
+    baked->size = document->pixels.size();
+    baked->width = document->width;
+    baked->height = document->height;
+    baked->owner = std::move(document);
   }
   return outcome;
 }

@@ -21,6 +21,24 @@ inline constexpr const char* kCarriedAttributes[] = {
     "YResolution",     "ResolutionUnit",   "PixelAspectRatio", "Exif:ColorSpace",
 };
 
+// Whether an attribute the reader reports is about the picture (the
+// camera's EXIF data, XMP and IPTC fields, the ICC profile, resolution,
+// colour space, copyright, ...), which the texture keeps, rather than about
+// how the file read was stored (its compression, strips, subsampling, bit
+// depth, orientation, size), which the written file sets for itself.
+inline bool DescribesThePicture(const std::string& name) {
+  auto startsWith = [&name](const char* prefix) { return name.rfind(prefix, 0) == 0; };
+  if (name == "oiio:ColorSpace" || name == "oiio:Gamma") return true;
+  for (const char* prefix : {"oiio:", "jpeg:", "png:", "tiff:", "bmp:", "targa:", "psd:", "openexr:", "exr:",
+                             "webp:", "gif:", "pnm:", "heif:", "raw:", "ICCProfile:", "thumbnail_"})
+    if (startsWith(prefix)) return false;
+  for (const char* encoding : {"compression", "Compression", "CompressionQuality", "Orientation", "planarconfig",
+                               "Exif:PixelXDimension", "Exif:PixelYDimension", "ImageWidth", "ImageLength",
+                               "BitsPerSample", "SamplesPerPixel"})
+    if (name == encoding) return false;
+  return true;
+}
+
 // One carried attribute, in a form of our own so that the command needs
 // none of the library's headers: the library's type name ("float",
 // "string", "uint8[3144]", ...) with the text of a string or the bytes of

@@ -3,6 +3,8 @@
 // opened on first use (picture_library_loader.h).
 #include <strings.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "host/app/file_facts.h"
@@ -35,13 +37,7 @@ bool IsPngName(const std::string& path) {
   return strcasecmp(path.c_str() + dot + 1, "png") == 0;
 }
 
-// Text chunks become attributes carried to the output: such a file is left
-// to the library, so both paths describe it alike.
-// Every text chunk is carried (a comment, the software, an XMP packet, an
-// EXIF block), so any of them sends the file to the library.
-bool KeywordsNeedLibrary(const std::vector<std::string>& keywords) { return !keywords.empty(); }
-
-CarriedAttribute TextAttribute(const char* name, const std::string& text) {
+CarriedAttribute TextAttribute(const std::string& name, const std::string& text) {
   CarriedAttribute attribute;
   attribute.name = name;
   attribute.type = "string";
@@ -58,10 +54,95 @@ CarriedAttribute FloatAttribute(const char* name, float value) {
   return attribute;
 }
 
-// The attributes the library reports for a plain PNG file, in the order
-// of kCarriedAttributes: the sRGB colour space (a file with a gamma of its
-// own never comes here), and the resolution of a pHYs chunk, per inch when
-// it is given per metre.
+// Attributes in the order they are set, a name set again keeping its
+// place, as the library keeps them.
+void SetAttribute(std::vector<CarriedAttribute>* list, CarriedAttribute attribute) {
+  for (CarriedAttribute& existing : *list)
+    if (existing.name == attribute.name) {
+      existing = std::move(attribute);
+      return;
+    }
+  list->push_back(std::move(attribute));
+}
+
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+// The name the library gives a text chunk's keyword.
+std::string TextAttributeName(const std::string& keyword) {
+  if (SameNameIgnoringCase(keyword, "Description")) return "ImageDescription";
+  if (SameNameIgnoringCase(keyword, "Author")) return "Artist";
+  if (SameNameIgnoringCase(keyword, "Title")) return "DocumentName";
+  return keyword;
+}
+
+// The attributes the library reports for a plain PNG file, in the order of
+// kCarriedAttributes and then in the order the library sets the others:
+// the colour space (sRGB, or one named after the file's gamma), the colour
+// profile, the time, the text chunks (three keywords under the names other
+// formats use), the resolution of a pHYs chunk (per inch when it is given
+// per metre). False when a text chunk's keyword could be taken for one of
+// those names in another spelling.
+bool PlainPngAttributes(const PlainPng& png, std::vector<CarriedAttribute>* attributes) {
+  std::vector<CarriedAttribute> set;
+  if (png.hasSrgb || png.gamma == 0) {
+    SetAttribute(&set, TextAttribute("oiio:ColorSpace", "sRGB"));
+  } else {
+    // The gamma rounded to hundredths; 1 is linear.
+    const float gamma = std::round(100.0f * float(100000.0 / double(png.gamma))) / 100.0f;
+    char name[32];
+    std::snprintf(name, sizeof name, "Gamma%.2g", double(gamma));
+    SetAttribute(&set, FloatAttribute("oiio:Gamma", gamma));
+    SetAttribute(&set, TextAttribute("oiio:ColorSpace", gamma == 1.0f ? "linear" : name));
+  }
+  if (!png.iccProfile.empty()) {
+    CarriedAttribute profile;
+    profile.name = "ICCProfile";
+    profile.type = "uint8[" + std::to_string(png.iccProfile.size()) + "]";
+    profile.data = png.iccProfile;
+    SetAttribute(&set, std::move(profile));
+  }
+  if (png.hasTime) {
+    char date[64];
+    std::snprintf(date, sizeof date, "%4d:%02d:%02d %02d:%02d:%02d", png.year, png.month, png.day, png.hour,
+                  png.minute, png.second);
+    SetAttribute(&set, TextAttribute("DateTime", date));
+  }
+  for (const PngText& text : png.texts) {
+    const std::string name = TextAttributeName(text.keyword);
+    // A name the library sets itself in another spelling, or an
+    // orientation: only the library says what it makes of them. Spelt
+    // the same, the text takes the place of what was set before.
+    for (const char* reserved : kCarriedAttributes)
+      if (SameNameIgnoringCase(name, reserved) && name != reserved) return false;
+    if (SameNameIgnoringCase(name, "Orientation")) return false;
+    for (const CarriedAttribute& attribute : set)
+      if (SameNameIgnoringCase(attribute.name, name) && attribute.name != name) return false;
+    SetAttribute(&set, TextAttribute(name, text.text));
+  }
+  if (png.hasResolution) {
+    const bool perMetre = png.resolutionUnit == 1;
+    const float scale = perMetre ? float(2.54 / 100.0) : 1.0f;
+    SetAttribute(&set, TextAttribute("ResolutionUnit", perMetre ? "inch" : "none"));
+    SetAttribute(&set, FloatAttribute("XResolution", float(png.xPixelsPerUnit) * scale));
+    SetAttribute(&set, FloatAttribute("YResolution", float(png.yPixelsPerUnit) * scale));
+    if (png.xPixelsPerUnit != 0) {
+      const float aspect = float(png.yPixelsPerUnit) / float(png.xPixelsPerUnit);
+      if (aspect != 0 && aspect != 1) SetAttribute(&set, FloatAttribute("PixelAspectRatio", aspect));
+    }
+  }
+  attributes->clear();
+  for (const char* name : kCarriedAttributes)
+    for (const CarriedAttribute& attribute : set)
+      if (attribute.name == name) attributes->push_back(attribute);
+  for (const CarriedAttribute& attribute : set) {
+    bool listed = false;
+    for (const char* name : kCarriedAttributes) listed = listed || attribute.name == name;
+    if (!listed && DescribesThePicture(attribute.name)) attributes->push_back(attribute);
+  }
+  return true;
+}
+
+// The document of a plain PNG file.
 void DescribePlainPng(PlainPng* png, Document* document, PictureMetadata* metadata) {
   document->width = png->width;
   document->height = png->height;
@@ -71,21 +152,7 @@ void DescribePlainPng(PlainPng* png, Document* document, PictureMetadata* metada
   document->selection.clear();
   document->floatingSelection = false;
   document->pixels.swap(png->pixels);
-
   metadata->formatName = "png";
-  metadata->attributes.clear();
-  metadata->attributes.push_back(TextAttribute("oiio:ColorSpace", "sRGB"));
-  if (png->hasResolution) {
-    const bool perMetre = png->resolutionUnit == 1;
-    const float scale = perMetre ? float(2.54 / 100.0) : 1.0f;
-    metadata->attributes.push_back(FloatAttribute("XResolution", float(png->xPixelsPerUnit) * scale));
-    metadata->attributes.push_back(FloatAttribute("YResolution", float(png->yPixelsPerUnit) * scale));
-    metadata->attributes.push_back(TextAttribute("ResolutionUnit", perMetre ? "inch" : "none"));
-    if (png->xPixelsPerUnit != 0) {
-      const float aspect = float(png->yPixelsPerUnit) / float(png->xPixelsPerUnit);
-      if (aspect != 0 && aspect != 1) metadata->attributes.push_back(FloatAttribute("PixelAspectRatio", aspect));
-    }
-  }
 }
 
 float FloatOf(const CarriedAttribute& attribute) {
@@ -95,28 +162,79 @@ float FloatOf(const CarriedAttribute& attribute) {
   return value;
 }
 
-PngMetadata PngMetadataOf(const PictureMetadata& metadata) {
-  PngMetadata png;
-  for (const CarriedAttribute& attribute : metadata.attributes) {
-    const std::string& name = attribute.name;
-    if (name == "oiio:ColorSpace") png.colorSpace = attribute.text;
-    if (name == "oiio:Gamma") png.gamma = FloatOf(attribute);
-    if (name == "XResolution") png.xResolution = FloatOf(attribute);
-    if (name == "YResolution") png.yResolution = FloatOf(attribute);
-    if (name == "ResolutionUnit") png.resolutionUnit = attribute.text;
-    if (name == "ICCProfile" && attribute.type.rfind("uint8", 0) == 0) png.iccProfile = attribute.data;
+// A keyword the format takes as it is: 1 to 79 printable Latin-1
+// characters, no space at either end, no two spaces together.
+bool PlainKeyword(const std::string& key) {
+  if (key.empty() || key.size() > 79 || key.front() == ' ' || key.back() == ' ') return false;
+  for (size_t i = 0; i < key.size(); ++i) {
+    const uint8_t c = uint8_t(key[i]);
+    if (!((c >= 32 && c <= 126) || c >= 161) || (c == ' ' && i + 1 < key.size() && key[i + 1] == ' ')) return false;
   }
-  return png;
+  return true;
 }
 
-// Whether our own PNG writer keeps every carried attribute: it writes the
-// colour space, gamma, resolution and ICC profile. A picture with more
-// (EXIF, XMP or IPTC fields) is written by the library, which keeps them.
-bool FastPngKeepsAll(const PictureMetadata& metadata) {
+// The keyword a string attribute is written under, as the library's PNG
+// writer names it; empty for the attributes it writes otherwise or not at
+// all.
+std::string TextKeyword(const std::string& name) {
+  for (const char* skipped : {"planarconfig", "compression", "ResolutionUnit", "XResolution", "YResolution", "DateTime"})
+    if (SameNameIgnoringCase(name, skipped)) return "";
+  if (SameNameIgnoringCase(name, "Artist")) return "Author";
+  if (SameNameIgnoringCase(name, "name") || SameNameIgnoringCase(name, "DocumentName")) return "Title";
+  if (SameNameIgnoringCase(name, "description") || SameNameIgnoringCase(name, "ImageDescription")) return "Description";
+  return name;
+}
+
+// A time as "YYYY:MM:DD HH:MM:SS" into a tIME chunk's fields, when it is
+// one the format can hold.
+bool ParseTime(const std::string& text, PngMetadata* png) {
+  int year, month, day, hour, minute, second;
+  if (std::sscanf(text.c_str(), "%4d:%02d:%02d %02d:%02d:%02d", &year, &month, &day, &hour, &minute, &second) != 6)
+    return false;
+  if (year < 0 || year > 65535 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 ||
+      minute < 0 || minute > 59 || second < 0 || second > 60)
+    return false;
+  png->hasTime = true;
+  png->year = uint16_t(year);
+  png->month = uint8_t(month);
+  png->day = uint8_t(day);
+  png->hour = uint8_t(hour);
+  png->minute = uint8_t(minute);
+  png->second = uint8_t(second);
+  return true;
+}
+
+bool IsCarried(const std::string& name) {
+  for (const char* carried : kCarriedAttributes)
+    if (name == carried) return true;
+  return false;
+}
+
+// The metadata our PNG writer writes for the attributes, as the library's
+// PNG writer writes them: the colour space, gamma, resolution and colour
+// profile, the time, and every other string attribute as a text chunk
+// (the library's PNG writer leaves out attributes of other types, Exif
+// numbers among them, and so does ours). False when an attribute's name
+// is no keyword the format takes as it is (then the library writes it).
+bool PngMetadataOf(const PictureMetadata& metadata, PngMetadata* png) {
   for (const CarriedAttribute& attribute : metadata.attributes) {
-    bool kept = false;
-    for (const char* name : kCarriedAttributes) kept = kept || attribute.name == name;
-    if (!kept) return false;
+    const std::string& name = attribute.name;
+    if (name == "oiio:ColorSpace") png->colorSpace = attribute.text;
+    if (name == "oiio:Gamma") png->gamma = FloatOf(attribute);
+    if (name == "XResolution") png->xResolution = FloatOf(attribute);
+    if (name == "YResolution") png->yResolution = FloatOf(attribute);
+    if (name == "ResolutionUnit") png->resolutionUnit = attribute.text;
+    if (name == "PixelAspectRatio") png->pixelAspect = FloatOf(attribute);
+    if (name == "ICCProfile" && attribute.type.rfind("uint8", 0) == 0) png->iccProfile = attribute.data;
+    if (IsCarried(name) || attribute.type != "string") continue;
+    if (SameNameIgnoringCase(name, "DateTime")) {
+      ParseTime(attribute.text, png);
+      continue;
+    }
+    const std::string keyword = TextKeyword(name);
+    if (keyword.empty()) continue;
+    if (!PlainKeyword(keyword)) return false;
+    png->texts.emplace_back(keyword, attribute.text);
   }
   return true;
 }
@@ -137,18 +255,33 @@ bool ReadPicture(const std::string& path, Document* document, PictureMetadata* m
   PlainPng png;
   std::string fastError;
   const FastPngResult fast = ReadPlainPng(path, &png, &fastError);
-  if (fast == FastPngResult::Read && !KeywordsNeedLibrary(png.textKeywords)) {
-    DescribePlainPng(&png, document, metadata);
-    return true;
-  }
   const std::string action = "cannot read " + Quoted(path);
-  // A build without the library (the Windows build) reads a plain PNG file
-  // with text chunks here all the same; its text is not carried over.
-  if (fast == FastPngResult::Read && !PictureLibraryIsBuilt()) {
-    std::string keywords;
-    for (const std::string& keyword : png.textKeywords) keywords += (keywords.empty() ? "" : ", ") + keyword;
-    warnings->push_back("the text chunks of " + Quoted(path) + " (" + keywords +
-                        ") are not carried to the output: this build has no picture library");
+  if (fast == FastPngResult::Read) {
+    // The pixels are ours; the metadata too, unless only the library can
+    // say exactly what it makes of it (then it reads the chunks alone).
+    const bool described = png.libraryMetadata.empty() && PlainPngAttributes(png, &metadata->attributes);
+    if (!described && PictureLibraryIsBuilt()) {
+      const PictureLibrary* library = Library(action, error);
+      if (!library || !library->readPictureMetadata(path, metadata, error)) return false;
+      DescribePlainPng(&png, document, metadata);
+      return true;
+    }
+    metadata->orientation = 1;
+    if (!described) {
+      // A build without the library (the Windows build) carries what it
+      // can tell itself: the text too, unless a keyword is the trouble,
+      // and a colour profile that passes the format's checks.
+      std::string left = png.libraryMetadata;
+      if (!PlainPngAttributes(png, &metadata->attributes)) {
+        png.texts.clear();
+        PlainPngAttributes(png, &metadata->attributes);
+        left = "text chunks";
+      }
+      if (left == "a colour profile" && !png.iccProfile.empty()) left.clear();
+      if (!left.empty())
+        warnings->push_back("the metadata of " + Quoted(path) + " (" + left +
+                            ") is not carried to the output: this build has no picture library");
+    }
     DescribePlainPng(&png, document, metadata);
     return true;
   }
@@ -243,11 +376,12 @@ bool WritePicture(const std::string& filePath, const std::string& formatPath,
   // In a build without the library (the Windows build) an explicit level
   // is our encoder's too.
   const bool ownEncoder = settings.compression < 0 || !PictureLibraryIsBuilt();
-  if (plainPng && ownEncoder && FastPngKeepsAll(metadata)) {
+  PngMetadata png;
+  if (plainPng && ownEncoder && PngMetadataOf(metadata, &png)) {
     const int level = settings.compression < 0 ? 1 : settings.compression;
     std::string message;
     if (!WriteFastPng(filePath, document.pixels.data(), document.width, document.height, channels,
-                      document.planes(), PngMetadataOf(metadata), level, &message)) {
+                      document.planes(), png, level, &message)) {
       *error = "cannot write " + Quoted(formatPath) + ": " + message;
       return false;
     }

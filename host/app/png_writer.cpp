@@ -1,5 +1,6 @@
 #include "host/app/png_writer.h"
 
+#include <strings.h>
 #include <zlib.h>
 
 #ifdef ORBISFOLD_HAVE_LIBDEFLATE
@@ -322,6 +323,16 @@ std::vector<uint8_t> HeaderChunks(int32_t width, int32_t height, int channels, c
       iccp.insert(iccp.end(), packed.begin(), packed.begin() + long(size));
       AppendChunk(&out, "iCCP", iccp);
     }
+    // The gamma beside it, as the library's writer adds it.
+    uint32_t gamma = 0;
+    if (m.colorSpace == "sRGB") gamma = 45455;
+    else if (m.colorSpace == "Linear" || m.gamma > 0)
+      gamma = uint32_t(std::lround(100000.0 / (m.colorSpace == "Linear" ? 1.0 : double(m.gamma))));
+    if (gamma != 0) {
+      std::vector<uint8_t> gama;
+      PutBE32(&gama, gamma);
+      AppendChunk(&out, "gAMA", gama);
+    }
   } else if (m.colorSpace == "sRGB") {
     const uint8_t intent = 0;  // perceptual
     AppendChunk(&out, "sRGB", &intent, 1);
@@ -336,24 +347,65 @@ std::vector<uint8_t> HeaderChunks(int32_t width, int32_t height, int channels, c
   }
 
   // Other colour space names are kept as text, under the key that
-  // OpenImageIO reads them back from.
-  if (!m.colorSpace.empty() && m.colorSpace != "sRGB") {
+  // OpenImageIO reads them back from; so is sRGB beside a profile and its
+  // gamma, which would otherwise be read back as a gamma's colour space.
+  if (!m.colorSpace.empty() && (m.colorSpace != "sRGB" || !m.iccProfile.empty())) {
     const char key[] = "oiio:ColorSpace";
     std::vector<uint8_t> text(key, key + sizeof key);  // with its zero
     text.insert(text.end(), m.colorSpace.begin(), m.colorSpace.end());
     AppendChunk(&out, "tEXt", text);
   }
 
-  if (m.xResolution > 0 && m.yResolution > 0) {
-    // pHYs holds pixels per metre, or only the aspect ratio without a unit.
-    double scale = 0;
-    if (m.resolutionUnit == "in" || m.resolutionUnit == "inch") scale = 100.0 / 2.54;
-    if (m.resolutionUnit == "cm") scale = 100.0;
+  if (m.xResolution != 0 || m.yResolution != 0 || m.pixelAspect != 0 || !m.resolutionUnit.empty()) {
+    // pHYs holds pixels per metre, or only the aspect ratio without a
+    // unit. As the library's writer fills it: a pixel aspect ratio, when
+    // given, decides the vertical resolution (or the horizontal one, when
+    // only that is missing), a missing resolution is 100, and the values
+    // are cut to whole pixels in single precision.
+    const std::string& unit = m.resolutionUnit;
+    float scale = 1;
+    uint8_t perMetre = 0;
+    if (strcasecmp(unit.c_str(), "meter") == 0 || strcasecmp(unit.c_str(), "m") == 0) {
+      perMetre = 1;
+    } else if (strcasecmp(unit.c_str(), "cm") == 0) {
+      perMetre = 1;
+      scale = 100;
+    } else if (strcasecmp(unit.c_str(), "inch") == 0 || strcasecmp(unit.c_str(), "in") == 0) {
+      perMetre = 1;
+      scale = float(100.0 / 2.54);
+    }
+    float x = m.xResolution, y = m.yResolution;
+    const float aspect = m.pixelAspect != 0 ? m.pixelAspect : 1.0f;
+    if (m.pixelAspect != 0) (x != 0 ? y : x) = 0;
+    if (x == 0 && y == 0) {
+      x = 100;
+      y = x * aspect;
+    } else if (x == 0) {
+      x = y / aspect;
+    } else if (y == 0) {
+      y = x * aspect;
+    }
+    // (A value the field cannot hold, negative or not a number, is held
+    // at its nearest end.)
+    auto pixelsPerUnit = [scale](float value) {
+      const float v = value * scale;
+      return !(v > 0) ? 0u : v >= 4294967040.0f ? 4294967040u : uint32_t(v);
+    };
     std::vector<uint8_t> phys;
-    PutBE32(&phys, uint32_t(std::lround(double(m.xResolution) * (scale > 0 ? scale : 1.0))));
-    PutBE32(&phys, uint32_t(std::lround(double(m.yResolution) * (scale > 0 ? scale : 1.0))));
-    phys.push_back(scale > 0 ? 1 : 0);
+    PutBE32(&phys, pixelsPerUnit(x));
+    PutBE32(&phys, pixelsPerUnit(y));
+    phys.push_back(perMetre);
     AppendChunk(&out, "pHYs", phys);
+  }
+  if (m.hasTime) {
+    const uint8_t time[7] = {uint8_t(m.year >> 8), uint8_t(m.year), m.month, m.day, m.hour, m.minute, m.second};
+    AppendChunk(&out, "tIME", time, sizeof time);
+  }
+  for (const auto& [keyword, text] : m.texts) {
+    std::vector<uint8_t> chunk(keyword.begin(), keyword.end());
+    chunk.push_back(0);
+    chunk.insert(chunk.end(), text.begin(), text.end());
+    AppendChunk(&out, "tEXt", chunk);
   }
   return out;
 }

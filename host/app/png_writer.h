@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct PngMetadata {
@@ -20,7 +21,14 @@ struct PngMetadata {
   std::vector<uint8_t> iccProfile;
   float xResolution = 0;       // 0: none
   float yResolution = 0;
-  std::string resolutionUnit;  // "in"/"inch", "cm", or empty (aspect only)
+  std::string resolutionUnit;  // "in"/"inch", "cm", "m"/"meter", or another word (aspect only)
+  float pixelAspect = 0;       // 0: none
+  bool hasTime = false;        // a tIME chunk
+  uint16_t year = 0;
+  uint8_t month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  // tEXt chunks, keyword and text, in this order (keywords as the format
+  // takes them: 1 to 79 printable Latin-1 characters).
+  std::vector<std::pair<std::string, std::string>> texts;
 };
 
 // Writes `channels` (1 gray, 2 gray+alpha, 3 RGB, 4 RGBA) interleaved

@@ -137,24 +137,6 @@ void CarryAttribute(const OIIO::ParamValue& value, std::vector<CarriedAttribute>
   carried->push_back(std::move(attribute));
 }
 
-// Whether an attribute the reader reports is about the picture (the
-// camera's EXIF data, XMP and IPTC fields, the ICC profile, resolution,
-// colour space, copyright, ...), which the texture keeps, rather than about
-// how the file read was stored (its compression, strips, subsampling, bit
-// depth, orientation, size), which the written file sets for itself.
-bool DescribesThePicture(const std::string& name) {
-  auto startsWith = [&name](const char* prefix) { return name.rfind(prefix, 0) == 0; };
-  if (name == "oiio:ColorSpace" || name == "oiio:Gamma") return true;
-  for (const char* prefix : {"oiio:", "jpeg:", "png:", "tiff:", "bmp:", "targa:", "psd:", "openexr:", "exr:",
-                             "webp:", "gif:", "pnm:", "heif:", "raw:", "ICCProfile:", "thumbnail_"})
-    if (startsWith(prefix)) return false;
-  for (const char* encoding : {"compression", "Compression", "CompressionQuality", "Orientation", "planarconfig",
-                               "Exif:PixelXDimension", "Exif:PixelYDimension", "ImageWidth", "ImageLength",
-                               "BitsPerSample", "SamplesPerPixel"})
-    if (name == encoding) return false;
-  return true;
-}
-
 // And back, onto the ImageSpec of a file to write.
 void ApplyAttribute(const CarriedAttribute& attribute, OIIO::ImageSpec* spec) {
   const OIIO::TypeDesc type(attribute.type);
@@ -195,6 +177,32 @@ void WarnOfChanges(const std::string& path, OIIO::ImageInput* input, const OIIO:
   if (pages > 1) {
     warnings->push_back(Quoted(path) + " has " + std::string(pages >= 1000 ? "1000 or more" : std::to_string(pages)) +
                         " pages; the first is baked, the others are left out");
+  }
+}
+
+// What the file says about the picture, as carried attributes: the usual
+// ones first, in a fixed order (the command's own PNG reader reports them
+// so), then the rest in the file's order.
+void CarryAttributes(const char* formatName, const OIIO::ImageSpec& spec, bool cmyk, PictureMetadata* metadata) {
+  metadata->formatName = formatName;
+  metadata->orientation = spec.get_int_attribute("Orientation", 1);
+  metadata->attributes.clear();
+  std::vector<const OIIO::ParamValue*> values;
+  for (const char* name : kCarriedAttributes)
+    if (const OIIO::ParamValue* value = spec.find_attribute(name)) values.push_back(value);
+  for (const OIIO::ParamValue& value : spec.extra_attribs) {
+    bool listed = false;
+    for (const char* name : kCarriedAttributes) listed = listed || value.name() == name;
+    if (!listed) values.push_back(&value);
+  }
+  for (const OIIO::ParamValue* pointer : values) {
+    const OIIO::ParamValue& value = *pointer;
+    const std::string name = value.name().string();
+    if (!DescribesThePicture(name)) continue;
+    // The raw-colour reader calls CMYK a colour space; the writer is told
+    // about CMYK separately.
+    if (cmyk && name == "oiio:ColorSpace") continue;
+    CarryAttribute(value, &metadata->attributes);
   }
 }
 
@@ -243,28 +251,16 @@ bool ReadPicture(const std::string& path, Document* document, PictureMetadata* m
   }
   input->close();
 
-  metadata->formatName = input->format_name();
-  metadata->orientation = spec.get_int_attribute("Orientation", 1);
-  metadata->attributes.clear();
-  // The usual ones first, in a fixed order (the command's own PNG reader
-  // reports them so), then the rest in the file's order.
-  std::vector<const OIIO::ParamValue*> values;
-  for (const char* name : kCarriedAttributes)
-    if (const OIIO::ParamValue* value = spec.find_attribute(name)) values.push_back(value);
-  for (const OIIO::ParamValue& value : spec.extra_attribs) {
-    bool listed = false;
-    for (const char* name : kCarriedAttributes) listed = listed || value.name() == name;
-    if (!listed) values.push_back(&value);
-  }
-  for (const OIIO::ParamValue* pointer : values) {
-    const OIIO::ParamValue& value = *pointer;
-    const std::string name = value.name().string();
-    if (!DescribesThePicture(name)) continue;
-    // The raw-colour reader calls CMYK a colour space; the writer is told
-    // about CMYK separately.
-    if (document->imageMode == plugInModeCMYKColor && name == "oiio:ColorSpace") continue;
-    CarryAttribute(value, &metadata->attributes);
-  }
+  CarryAttributes(input->format_name(), spec, document->imageMode == plugInModeCMYKColor, metadata);
+  return true;
+}
+
+bool ReadPictureMetadata(const std::string& path, PictureMetadata* metadata, std::string* error) {
+  if (!CheckFileExists(path, "the picture", error)) return false;
+  const QuietStderr quiet;
+  auto input = OpenInput(path, "", error);
+  if (!input) return false;
+  CarryAttributes(input->format_name(), input->spec(), IsCmyk(input->spec()), metadata);
   return true;
 }
 
@@ -450,6 +446,7 @@ extern "C" __attribute__((visibility("default"))) const PictureLibrary* Orbisfol
       library_pictures::WidenToWorldMap,
       SetMaxPixels,
       SetMemoryShare,
+      library_pictures::ReadPictureMetadata,
   };
   return &library;
 }

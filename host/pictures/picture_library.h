@@ -18,7 +18,7 @@
 #include "host/app/image_io.h"
 
 // Raised whenever the table changes.
-constexpr uint32_t kPictureLibraryVersion = 4;
+constexpr uint32_t kPictureLibraryVersion = 5;
 
 struct PictureLibrary {
   uint32_t version;
@@ -37,6 +37,9 @@ struct PictureLibrary {
   void (*setMaxPixels)(int64_t pixels);
   // The share of the memory each of several bakes at once may count on.
   void (*setMemoryShare)(int jobs);
+  // The attributes ReadPicture would carry, without reading the pixels:
+  // for a PNG file whose pixels the command reads itself.
+  bool (*readPictureMetadata)(const std::string& path, PictureMetadata* metadata, std::string* error);
 };
 
 // The name of the shared object and of the function it exports.

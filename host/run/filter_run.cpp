@@ -127,14 +127,17 @@ RunResult RunUnguarded(LoadedModule& module, Document& document, const RunOption
   }
 
   // The document's pixels become the destination; input comes from a copy
-  // that nothing writes to.
-  std::unique_ptr<uint8_t[]> source = CopyOf(document.pixels);
+  // that nothing writes to (or from the caller's own unchanged pixels).
+  std::unique_ptr<uint8_t[]> source;
+  if (options.sourcePixels == nullptr) source = CopyOf(document.pixels);
+  // (The delivery only ever reads its source.)
+  uint8_t* input = source ? source.get() : const_cast<uint8_t*>(options.sourcePixels);
   RunContext context;
   context.options = &options;
   context.record = &record;
   context.result = &result;
   context.service = &service;
-  InitDeliveryState(&context.delivery, &document, source.get(),
+  InitDeliveryState(&context.delivery, &document, input,
                     options.personality == HostPersonality::Gimp);
   ScopedRunContext bound(&context);
 

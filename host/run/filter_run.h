@@ -61,6 +61,10 @@ struct RunOptions {
   // as the process has it (the platform's own, $HOME without Win32, unless
   // the program declared another). A folder given stays declared after the run.
   std::string userProfileFolder;
+  // The document's pixels as they were before the run, in memory the
+  // caller keeps unchanged until the run returns: the input is read from
+  // there instead of from a copy the run makes. Null: a copy is made.
+  const uint8_t* sourcePixels = nullptr;
   HostFaults faults;
 };
 

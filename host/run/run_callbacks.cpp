@@ -1,6 +1,7 @@
 #include "host/run/run_callbacks.h"
 
 #include "host/run/display_pixels.h"
+#include "platform/win32.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,7 +10,30 @@
 
 namespace {
 
-thread_local RunContext* tCurrentRun = nullptr;
+// The run of this thread. The module asks for it once per sample through
+// abortProc, so its look-up must cost next to nothing wherever the host
+// runs. In the host library that the Python module loads, the
+// initial-exec model reads it at a fixed offset from the thread pointer,
+// where the default model for code in a shared library calls the dynamic
+// linker's look-up every time (one pointer fits in the static TLS room the
+// loader keeps for libraries loaded later). MinGW's thread_local is
+// emulated: every read a call into its threads library, which takes a lock
+// and calls the system several times, most of a bake's time under Windows;
+// a TLS slot of the system's own is one call there.
+#if defined(_WIN32)
+const DWORD kRunSlot = TlsAlloc();
+RunContext* CurrentRun() { return static_cast<RunContext*>(TlsGetValue(kRunSlot)); }
+void SetCurrentRun(RunContext* run) { TlsSetValue(kRunSlot, run); }
+#else
+#if defined(__ELF__)
+#define ORBISFOLD_FIXED_TLS __attribute__((tls_model("initial-exec")))
+#else
+#define ORBISFOLD_FIXED_TLS
+#endif
+thread_local ORBISFOLD_FIXED_TLS RunContext* tCurrentRun = nullptr;
+RunContext* CurrentRun() { return tCurrentRun; }
+void SetCurrentRun(RunContext* run) { tCurrentRun = run; }
+#endif
 
 // cancelRequested is asked on the first poll and then every this many.
 constexpr int64_t kCancelPollStride = 256;
@@ -33,11 +57,9 @@ class CallbackTimer {
 
 }  // namespace
 
-ScopedRunContext::ScopedRunContext(RunContext* context) : previous_(tCurrentRun) {
-  tCurrentRun = context;
-}
+ScopedRunContext::ScopedRunContext(RunContext* context) : previous_(CurrentRun()) { SetCurrentRun(context); }
 
-ScopedRunContext::~ScopedRunContext() { tCurrentRun = previous_; }
+ScopedRunContext::~ScopedRunContext() { SetCurrentRun(previous_); }
 
 namespace {
 
@@ -73,7 +95,7 @@ namespace {
 
 // Called once per sample: every other poll is a count and a compare.
 Boolean PI_CALL HostAbortProc() noexcept {
-  RunContext* run = tCurrentRun;
+  RunContext* run = CurrentRun();
   if (run == nullptr) return 0;
   const int64_t poll = ++run->abortPolls;
   if (poll < run->nextAbortCheck) return 0;
@@ -81,7 +103,7 @@ Boolean PI_CALL HostAbortProc() noexcept {
 }
 
 void PI_CALL HostProgressProc(int32_t done, int32_t total) noexcept {
-  RunContext* run = tCurrentRun;
+  RunContext* run = CurrentRun();
   if (run == nullptr || !run->options->progress) return;
   const CallbackTimer timer(run);
   try {
@@ -92,7 +114,7 @@ void PI_CALL HostProgressProc(int32_t done, int32_t total) noexcept {
 }
 
 OSErr PI_CALL HostAdvanceState() noexcept {
-  RunContext* run = tCurrentRun;
+  RunContext* run = CurrentRun();
   if (run == nullptr) return paramErr;
   const CallbackTimer timer(run);
   const int call = ++run->result->advanceStateCalls;
@@ -118,7 +140,7 @@ OSErr PI_CALL HostAdvanceState() noexcept {
 // the run's preview picture.
 OSErr PI_CALL HostDisplayPixels(const PSPixelMap* source, const VRect* srcRect, int32_t dstRow,
                                 int32_t dstCol, void* platformContext) noexcept {
-  RunContext* run = tCurrentRun;
+  RunContext* run = CurrentRun();
   if (run == nullptr) return paramErr;
   const CallbackTimer timer(run);
   ++run->result->displayPixelsCalls;
@@ -131,5 +153,5 @@ OSErr PI_CALL HostDisplayPixels(const PSPixelMap* source, const VRect* srcRect, 
 }
 
 void SetRunDialogOpen(bool open) {
-  if (tCurrentRun != nullptr) tCurrentRun->delivery.forShowing = open;
+  if (RunContext* run = CurrentRun()) run->delivery.forShowing = open;
 }

@@ -83,6 +83,24 @@ def test_non_contiguous_array_is_baked_as_its_values():
                                   orbisfold.bake(np.ascontiguousarray(view), type="globe"))
 
 
+def test_the_picture_is_left_as_it_was_and_each_result_is_an_array_of_its_own():
+    # The bake reads the caller's array in place and hands back the buffer
+    # it baked in: the array must stay as it was, and each result must own
+    # its bytes for as long as it lives.
+    picture = pattern(40, 60, 3)
+    before = picture.copy()
+    first = orbisfold.bake(picture, type="sphere", resample="bilinear")
+    second = orbisfold.bake(picture, type="sphere", resample="bilinear")
+    np.testing.assert_array_equal(picture, before)
+    assert first.flags.writeable and not np.shares_memory(first, picture) and not np.shares_memory(first, second)
+    np.testing.assert_array_equal(first, second)
+    expected = first.copy()
+    del picture, second
+    first[0, 0, 0] ^= 0xFF
+    first[0, 0, 0] ^= 0xFF
+    np.testing.assert_array_equal(first, expected)
+
+
 def test_record_and_play(run_command, tmp_path):
     picture = pattern(32, 32, 3)
     first = orbisfold.bake(picture, type="cylinder", taper=30, subdivide=2, resample="bilinear",
@@ -237,22 +255,23 @@ def big_picture():
 def test_keyboard_interrupt_cancels_the_bake_and_leaves_nothing_half_done():
     picture = big_picture()
     before = picture.copy()
-    timer = threading.Timer(0.1, _thread.interrupt_main)
     polls_after_interrupt = []
+    interrupted = []
 
     def cancel():
-        # Polled while the bake runs; counts the polls once Ctrl-C came.
-        if not timer.is_alive():
+        # Polled while the bake runs: Ctrl-C comes at the first poll (the
+        # bake is under way then, however fast the machine), and the polls
+        # after it are counted.
+        if interrupted:
             polls_after_interrupt.append(1)
+        else:
+            interrupted.append(1)
+            _thread.interrupt_main()
         return False
 
-    timer.start()
-    try:
-        with pytest.raises(KeyboardInterrupt):
-            orbisfold.bake(picture, type="sphere", resample="bicubic", record="/nonexistent/never.json",
-                           cancel=cancel)
-    finally:
-        timer.cancel()
+    with pytest.raises(KeyboardInterrupt):
+        orbisfold.bake(picture, type="sphere", resample="bicubic", record="/nonexistent/never.json",
+                       cancel=cancel)
     # The interrupt ended the bake at its next look (every 20 ms), before
     # the caller's function was asked again: a bake that went on would have
     # asked it every 20 ms to its end.

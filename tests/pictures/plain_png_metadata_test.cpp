@@ -39,6 +39,47 @@ std::string Be32(uint32_t value) {
   return out;
 }
 
+std::string Deflated(const std::string& text) {
+  uLongf size = compressBound(uLong(text.size()));
+  std::string out(size, '\0');
+  compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(text.data()), uLong(text.size()));
+  out.resize(size);
+  return out;
+}
+
+std::string Chromaticities(uint32_t wx, uint32_t wy, uint32_t rx, uint32_t ry, uint32_t gx, uint32_t gy, uint32_t bx,
+                           uint32_t by) {
+  return Be32(wx) + Be32(wy) + Be32(rx) + Be32(ry) + Be32(gx) + Be32(gy) + Be32(bx) + Be32(by);
+}
+
+// A colour profile of the class and colour space, with one tag.
+std::string Profile(const char* deviceClass, const char* colorSpace) {
+  std::string profile(132 + 12 + 20, '\0');
+  auto put = [&profile](size_t at, const std::string& bytes) { profile.replace(at, bytes.size(), bytes); };
+  put(0, Be32(uint32_t(profile.size())));
+  put(12, deviceClass);
+  put(16, colorSpace);
+  put(20, "XYZ ");
+  put(36, "acsp");
+  put(68, Be32(63190) + Be32(65536) + Be32(54061));  // the D50 white
+  put(128, Be32(1));
+  put(132, "desc" + Be32(144) + Be32(20));
+  put(144, "desc");
+  return profile;
+}
+
+std::string ProfileChunk(const std::string& profile) {
+  return std::string("ICC profile\0\0", 13) + Deflated(profile);
+}
+
+// Exif data (little-endian TIFF) with one entry: the orientation.
+std::string ExifOrientation(uint16_t orientation) {
+  std::string exif("II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 18);
+  exif += char(orientation);
+  exif += std::string(7, '\0');
+  return exif;
+}
+
 struct ExtraChunk {
   const char* type;
   std::string data;
@@ -90,22 +131,114 @@ const std::vector<Case>& Cases() {
       {"harmless text and time", 2,
        {{"tEXt", std::string("Software\0me", 11)}, {"tIME", std::string("\x07\xe4\x01\x02\x03\x04\x05", 7)}},
        true},
-      // Read, but the keyword makes the command hand the file to the library.
+      {"the keywords other formats name otherwise", 2,
+       {{"tEXt", std::string("Description\0a can", 17)}, {"tEXt", std::string("author\0me", 9)},
+        {"tEXt", std::string("Title\0label", 11)}, {"tEXt", std::string("Comment\0first", 13)},
+        {"tEXt", std::string("Comment\0second", 14)}},
+       true},
+      {"compressed and international text", 0,
+       {{"zTXt", std::string("Comment\0\0", 9) + Deflated("packed words")},
+        {"iTXt", std::string("Legende\0\0\0de\0Legende\0Worte", 26)},
+        {"iTXt", std::string("Packed\0\1\0\0\0", 11) + Deflated("more words")}},
+       true},
+      {"text that ends at a zero byte, and a keyword alone", 2,
+       {{"tEXt", std::string("Note\0before\0after", 17)}, {"tEXt", "Keyword"}},
+       true},
+      {"a text time overrides the tIME chunk", 2,
+       {{"tIME", std::string("\x07\xe4\x01\x02\x03\x04\x05", 7)}, {"tEXt", std::string("DateTime\0yesterday", 18)}},
+       true},
       {"text named like a carried attribute", 2, {{"tEXt", std::string("XResolution\0 12", 15)}}, true},
-      {"gamma of its own", 2, {{"gAMA", Be32(45455)}}, false},
-      {"linear gamma", 2, {{"gAMA", Be32(100000)}}, false},
+      {"text named like a carried attribute in another case", 2,
+       {{"tEXt", std::string("xresolution\0 12", 15)}, {"pHYs", Phys(2835, 2835, 1)}}, true},
+      {"the colour space as text, as the library writes it", 2,
+       {{"gAMA", Be32(45455)}, {"sRGB", std::string(1, '\0')},
+        {"cHRM", Chromaticities(31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000)},
+        {"tEXt", std::string("oiio:ColorSpace\0sRGB", 20)}},
+       true},
+      {"a colour space as text overrides a gamma's", 2,
+       {{"gAMA", Be32(45455)}, {"tEXt", std::string("oiio:ColorSpace\0Gamma1.8", 24)}}, true},
+      {"a keyword with two spaces", 2, {{"tEXt", std::string("Two  spaces\0x", 13)}}, true},
+      {"gamma of its own", 2, {{"gAMA", Be32(45455)}}, true},
+      {"gamma of its own with text", 6, {{"gAMA", Be32(55555)}, {"tEXt", std::string("Software\0me", 11)}}, true},
+      {"linear gamma", 2, {{"gAMA", Be32(100000)}}, true},
+      {"gamma out of range", 2, {{"gAMA", Be32(10)}}, true},
+      {"two gammas", 2, {{"gAMA", Be32(100000)}, {"gAMA", Be32(45455)}}, true},
+      {"sRGB chromaticities beside a gamma", 2,
+       {{"gAMA", Be32(45455)}, {"cHRM", Chromaticities(31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000)}},
+       true},
+      {"other chromaticities beside sRGB", 2,
+       {{"sRGB", std::string(1, '\0')}, {"cHRM", Chromaticities(31270, 32900, 70000, 30000, 20000, 70000, 15000, 6000)}},
+       true},
+      {"an RGB colour profile", 2, {{"iCCP", ProfileChunk(Profile("mntr", "RGB "))}}, true},
+      {"a colour profile beside a gamma", 2, {{"gAMA", Be32(45455)}, {"iCCP", ProfileChunk(Profile("mntr", "RGB "))}}, true},
+      {"Exif data", 6, {{"eXIf", ExifOrientation(6)}}, true},
+      {"an XMP packet", 2,
+       {{"iTXt", std::string("XML:com.adobe.xmp\0\0\0\0\0", 22) +
+                     "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                     "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
+                     "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:format>image/png</dc:format>"
+                     "</rdf:Description></rdf:RDF></x:xmpmeta>"}},
+       true},
+      // The first row is stored unfiltered: its second gray pixel is 7, its
+      // first RGB pixel 0, 7, 14.
+      {"a transparent gray", 0, {{"tRNS", std::string("\0\x07", 2)}}, true},
+      {"a transparent RGB colour", 2, {{"tRNS", std::string("\0\0\0\x07\0\x0e", 6)}}, true},
+      {"a transparent colour no pixel has", 2, {{"tRNS", std::string("\x01\0\0\x07\0\x0e", 6)}}, true},
+      {"a transparent colour beside a transparency plane", 6, {{"tRNS", std::string("\0\x28\0\x2f\0\x36", 6)}}, true},
+      {"a transparent colour of the wrong size", 2, {{"tRNS", std::string("\0\x28", 2)}}, false},
+      {"chunks the library does not report", 2,
+       {{"sBIT", "\5\6\5"}, {"bKGD", std::string("\0\1\0\2\0\3", 6)}, {"oFFs", Be32(10) + Be32(20) + std::string(1, '\0')}},
+       true},
   };
   return cases;
 }
 
 std::string ScratchFile(const std::string& bytes) {
-  char name[] = "/tmp/orbisfold-png-metadata-XXXXXX";
-  const int fd = mkstemp(name);
+  // With its extension: a name without one has the library try every
+  // format's reader on it.
+  char name[] = "/tmp/orbisfold-png-metadata-XXXXXX.png";
+  const int fd = mkstemps(name, 4);
   EXPECT_GE(fd, 0);
   FILE* file = fdopen(fd, "wb");
   std::fwrite(bytes.data(), 1, bytes.size(), file);
   std::fclose(file);
   return name;
+}
+
+// The command's reading of `bytes` against the library's.
+void ExpectAlike(const PictureLibrary* library, const std::string& bytes, bool plainReader) {
+  std::string error;
+  const std::string path = ScratchFile(bytes);
+  PlainPng plain;
+  std::string plainError;
+  EXPECT_EQ(ReadPlainPng(path, &plain, &plainError) == FastPngResult::Read, plainReader) << plainError;
+
+  Document ours, theirs;
+  PictureMetadata ourMetadata, theirMetadata;
+  std::vector<std::string> ourWarnings, theirWarnings;
+  ASSERT_TRUE(ReadPicture(path, &ours, &ourMetadata, &ourWarnings, &error)) << error;
+  ASSERT_TRUE(library->readPicture(path, &theirs, &theirMetadata, &theirWarnings, &error)) << error;
+  std::remove(path.c_str());
+
+  EXPECT_EQ(ours.width, theirs.width);
+  EXPECT_EQ(ours.height, theirs.height);
+  EXPECT_EQ(ours.imageMode, theirs.imageMode);
+  EXPECT_EQ(ours.colorPlanes, theirs.colorPlanes);
+  EXPECT_EQ(ours.hasTransparency, theirs.hasTransparency);
+  EXPECT_EQ(ours.pixels, theirs.pixels);
+  EXPECT_EQ(ourWarnings, theirWarnings);
+  EXPECT_EQ(ourMetadata.formatName, theirMetadata.formatName);
+  EXPECT_EQ(ourMetadata.orientation, theirMetadata.orientation);
+  ASSERT_EQ(ourMetadata.attributes.size(), theirMetadata.attributes.size());
+  for (size_t i = 0; i < ourMetadata.attributes.size(); ++i) {
+    const CarriedAttribute& a = ourMetadata.attributes[i];
+    const CarriedAttribute& b = theirMetadata.attributes[i];
+    SCOPED_TRACE(b.name);
+    EXPECT_EQ(a.name, b.name);
+    EXPECT_EQ(a.type, b.type);
+    EXPECT_EQ(a.text, b.text);
+    EXPECT_EQ(a.data, b.data);
+  }
 }
 
 TEST(PlainPngMetadataTest, CommandAndLibraryDescribeEveryFileAlike) {
@@ -114,36 +247,23 @@ TEST(PlainPngMetadataTest, CommandAndLibraryDescribeEveryFileAlike) {
   ASSERT_NE(library, nullptr) << error;
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.reason);
-    const std::string path = ScratchFile(PngFile(c.colorType, c.chunks));
-    PlainPng plain;
-    std::string plainError;
-    EXPECT_EQ(ReadPlainPng(path, &plain, &plainError) == FastPngResult::Read, c.plainReader) << plainError;
+    ExpectAlike(library, PngFile(c.colorType, c.chunks), c.plainReader);
+  }
+}
 
-    Document ours, theirs;
-    PictureMetadata ourMetadata, theirMetadata;
-    std::vector<std::string> ourWarnings, theirWarnings;
-    ASSERT_TRUE(ReadPicture(path, &ours, &ourMetadata, &ourWarnings, &error)) << error;
-    ASSERT_TRUE(library->readPicture(path, &theirs, &theirMetadata, &theirWarnings, &error)) << error;
-    std::remove(path.c_str());
-
-    EXPECT_EQ(ours.width, theirs.width);
-    EXPECT_EQ(ours.height, theirs.height);
-    EXPECT_EQ(ours.imageMode, theirs.imageMode);
-    EXPECT_EQ(ours.colorPlanes, theirs.colorPlanes);
-    EXPECT_EQ(ours.hasTransparency, theirs.hasTransparency);
-    EXPECT_EQ(ours.pixels, theirs.pixels);
-    EXPECT_EQ(ourWarnings, theirWarnings);
-    EXPECT_EQ(ourMetadata.formatName, theirMetadata.formatName);
-    ASSERT_EQ(ourMetadata.attributes.size(), theirMetadata.attributes.size());
-    for (size_t i = 0; i < ourMetadata.attributes.size(); ++i) {
-      const CarriedAttribute& a = ourMetadata.attributes[i];
-      const CarriedAttribute& b = theirMetadata.attributes[i];
-      SCOPED_TRACE(b.name);
-      EXPECT_EQ(a.name, b.name);
-      EXPECT_EQ(a.type, b.type);
-      EXPECT_EQ(a.text, b.text);
-      EXPECT_EQ(a.data, b.data);
-    }
+// The colour space named after a gamma rounds it: values on either side
+// of the roundings, the common ones, the ends of the range.
+TEST(PlainPngMetadataTest, EveryGammaIsNamedAsTheLibraryNamesIt) {
+  std::string error;
+  const PictureLibrary* library = LoadPictureLibrary(&error);
+  ASSERT_NE(library, nullptr) << error;
+  std::vector<uint32_t> values = {16,     17,     1000,   10000,  31831,  40000,  45000,  45454, 45455,
+                                  45456,  55555,  99499,  99500,  99501,  99999,  100000, 100001, 100499,
+                                  100500, 100501, 101000, 200000, 250000, 1234567, 625000000};
+  for (uint32_t v = 20000; v < 300000; v += 7919) values.push_back(v);
+  for (uint32_t value : values) {
+    SCOPED_TRACE("gAMA " + std::to_string(value));
+    ExpectAlike(library, PngFile(2, {{"gAMA", Be32(value)}}), true);
   }
 }
 

@@ -154,6 +154,17 @@ struct ORBISFOLD_API RunOutcome {
   bool cancelled() const { return resultCode == -128; }
 };
 
+// The pixels of a bake, held for as long as `owner` (or a copy of it) is
+// kept: data() stays valid, and the bytes may be changed, until then.
+struct ORBISFOLD_API BakedPixels {
+  uint8_t* data = nullptr;
+  size_t size = 0;
+  // The result's size, which framing may make other than the picture's.
+  int32_t width = 0;
+  int32_t height = 0;
+  std::shared_ptr<void> owner;
+};
+
 // One parameter of the module's scripting terminology.
 struct ORBISFOLD_API ParameterInfo {
   std::string name;                 // "taperratio"
@@ -196,6 +207,12 @@ class ORBISFOLD_API Module {
   // Invalid parameter values are refused before the module is called
   // (resultCode 0, a message).
   RunOutcome Run(Image& image, const RunSettings& settings);
+  // The same for pixels the caller keeps: `image` describes the picture and
+  // its selection (its own `pixels` are not used), `pixels` holds its
+  // width * height * planes() bytes and is only read, and a successful
+  // bake hands its result over in `baked` without a copy. Made for callers
+  // with buffers of their own, as the Python module's arrays.
+  RunOutcome Bake(const Image& image, const uint8_t* pixels, BakedPixels* baked, const RunSettings& settings);
 
   struct Impl;
 
