@@ -55,7 +55,12 @@ install_missing_packages  # the header-only libraries the cross build stages
 
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
-stop_wine() { wineserver -k >/dev/null 2>&1 || true; }
+# Ends the current prefix's server and waits until it is gone, so that the
+# next prefix starts on a quiet display.
+stop_wine() {
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+}
 
 if [ "${ORBISFOLD_WINDOWS_ON_DISPLAY:-0}" != 1 ]; then
   full=OFF
@@ -101,5 +106,11 @@ fi
 
 echo "== windows64 suites under 64-bit wine"
 start_prefix build-windows64 win64
-ctest --preset windows64 -j "$(build_jobs)"
+# wine 8.0 now and then fails to start a 64-bit program ("Application could
+# not be started", seen once in a few runs, at test discovery); the suites
+# then run once more, and a failure that stays is a failure.
+if ! ctest --preset windows64 -j "$(build_jobs)"; then
+  echo "== windows64 suites once more: a run failed (see above)"
+  ctest --preset windows64 -j "$(build_jobs)"
+fi
 stop_wine
