@@ -5,6 +5,9 @@ orbisfold_packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark
                     zlib1g-dev libdeflate-dev libcairo2-dev fonts-dejavu-core libmpfr-dev
                     help2man dpkg-dev file pybind11-dev python3-dev python3-numpy python3-pytest
                     python3-pil)
+# The photo mode's library (segmentation, contours, remapping, a least
+# squares solver).
+orbisfold_packages+=(libopencv-dev)
 # The glTF model writer, and the browser that tests the model's check page.
 orbisfold_packages+=(libtinygltf-dev chromium)
 # GIMP and its plug-in development files, for the GIMP plug-in and its

@@ -23,6 +23,7 @@
 #include "host/app/module_path.h"
 #include "host/app/output_file.h"
 #include "host/app/parallel_runs.h"
+#include "host/app/photo_library_loader.h"
 #include "host/app/processor_count.h"
 #include "host/app/progress_bar.h"
 #include "host/app/result_names.h"
@@ -193,6 +194,124 @@ int BuildDescriptor(const BakeOptions& options, const std::string& modulePath, D
   return kExitSuccess;
 }
 
+// What the photo mode cannot be combined with, and its options without it.
+bool CheckPhotoUsage(const BakeOptions& o, std::string* error) {
+  const PhotoOptions& p = o.photo;
+  if (!p.photo) {
+    const char* alone = p.around ? "--around" : !p.object.empty() ? "--object" : p.focalLength ? "--focal-length"
+                        : p.distance ? "--distance" : p.elevation ? "--elevation" : p.evenLight ? "--even-light" : nullptr;
+    if (alone) *error = std::string(alone) + " works on photos: give --photo as well";
+    return !alone;
+  }
+  const ParameterChoices& c = o.choices;
+  const FramingOptions& f = o.framing;
+  const std::pair<bool, const char*> refused[] = {
+      {c.primType == kPrimTypeGlobe, "--type globe (a photo shows a ball: --type sphere)"},
+      {c.subdivide && *c.subdivide > 1, "--subdivide above 1 (a photo shows the object once)"},
+      {c.makeTemplate && *c.makeTemplate, "--template"},
+      {!o.selection.empty(), "--selection"},
+      {!f.select.empty(), "--select"},
+      {!f.crop.empty(), "--crop (give --object WxH+X+Y, a box around the object)"},
+      {f.autoCrop, "--auto-crop (the photo mode finds the object itself)"},
+      {o.dialog || !o.dialogScript.empty() || !o.previewOut.empty() || !o.dialogSnapshot.empty(),
+       "the dialog (--dialog, --dialog-script, --preview-out, --dialog-snapshot)"},
+      {p.around && f.worldMap, "--world-map with --around (the texture is already all the way round)"},
+      {p.around && o.namePattern != "{name}", "--name with --around (-o names the one texture)"},
+      {p.around && o.jobs > 0, "-j with --around (the photos make one texture)"},
+  };
+  for (const auto& [given, what] : refused) {
+    if (given) {
+      *error = std::string("--photo") + (p.around ? " --around" : "") + " cannot be combined with " + what;
+      return false;
+    }
+  }
+  return true;
+}
+
+PhotoShape PhotoShapeOf(const BakeOptions& options) {
+  if (options.choices.primType == kPrimTypeSphere) return PhotoShape::Sphere;
+  return options.cone ? PhotoShape::Cone : PhotoShape::Cylinder;
+}
+
+// Output formats without a transparency plane, where what the photo does
+// not show is filled with the background colour instead.
+bool FormatHasNoAlpha(const std::string& path) {
+  const size_t dot = path.find_last_of('.');
+  const std::string extension = dot == std::string::npos ? "" : Lower(path.substr(dot + 1));
+  return extension == "jpg" || extension == "jpeg" || extension == "jpe" || extension == "bmp" ||
+         extension == "ppm" || extension == "pnm";
+}
+
+// --photo: replaces the photo with the front view the module expects,
+// and says what the bake needs of the fit: the taper of a cone, whether
+// it is baked upside down.
+int CorrectPhotoForBake(const BakeOptions& options, const std::string& input, const std::string& output,
+                        const PictureMetadata& metadata, Document* document, std::optional<int32_t>* taper,
+                        bool* upsideDown) {
+  std::string error;
+  const PhotoLibrary* library = LoadPhotoLibrary(&error);
+  if (!library) {
+    PrintError(error);
+    return kExitRunFailed;
+  }
+  PhotoRequest request;
+  request.shape = PhotoShapeOf(options);
+  std::string lens;
+  request.focalPixels = FocalPixels(options.photo, metadata, document->width, document->height, &lens);
+  if (!options.photo.object.empty()) {
+    if (!ParsePixelBox(options.photo.object, &request.object, &error)) {
+      PrintError("--object: " + error);
+      return kExitUsage;
+    }
+    const PixelBox& box = request.object;
+    if (box.width < 1 || box.height < 1 || box.x < 0 || box.y < 0 || int64_t(box.x) + box.width > document->width ||
+        int64_t(box.y) + box.height > document->height) {
+      PrintError("--object " + options.photo.object + " is not inside " + Quoted(input) + " (" +
+                 std::to_string(document->width) + " x " + std::to_string(document->height) + ")");
+      return kExitUsage;
+    }
+  }
+  if (options.photo.distance) request.distance = *options.photo.distance;
+  if (options.photo.elevation) request.elevation = *options.photo.elevation;
+  // An explicit taper wins over the fitted one.
+  if (options.topRatio) request.topRatio = *options.topRatio;
+  else if (options.cone && options.choices.taperRatio) request.topRatio = 1.0 - *options.choices.taperRatio / 100.0;
+  request.evenLight = options.photo.evenLight;
+  request.threads = options.threads;
+  PhotoView view;
+  if (!library->correctPhoto(*document, request, &view, nullptr, &error)) {
+    PrintError(Quoted(input) + ": " + error + "; nothing was written");
+    return kExitRunFailed;
+  }
+  const PhotoEstimate& estimate = view.estimate;
+  if (request.shape == PhotoShape::Cone) {
+    *taper = options.choices.taperRatio ? *options.choices.taperRatio : TaperOfTopRatio(estimate.topRatio);
+    *upsideDown = estimate.topRatio > 1;
+  } else if (request.shape == PhotoShape::Cylinder) {
+    *taper = 0;
+  }
+  if (!options.quiet)
+    std::fprintf(stderr, "orbisfold: %s: %s\n", Quoted(input).c_str(),
+                 DescribeEstimate(estimate, request.shape, lens, taper->value_or(0)).c_str());
+  *document = std::move(view.front);
+  // Where the photo does not show the object: transparent, or the
+  // background colour where it is given or the output cannot be
+  // transparent.
+  if (!options.background.empty() || FormatHasNoAlpha(output)) {
+    std::vector<uint8_t> fill = {255, 255, 255};
+    if (!options.background.empty() && !ParseColorText(options.background, &fill, &error)) {
+      PrintError("--background: " + error);
+      return kExitUsage;
+    }
+    for (size_t i = 0; i + 3 < document->pixels.size(); i += 4) {
+      if (document->pixels[i + 3] != 0) continue;
+      for (size_t c = 0; c < 3; ++c) document->pixels[i + c] = fill[std::min(c, fill.size() - 1)];
+      document->pixels[i + 3] = 255;
+    }
+  }
+  return kExitSuccess;
+}
+
 int BakeOne(const BakeOptions& options, const std::string& input, const std::string& output) {
   Stopwatch clock;
   Timings timings;
@@ -253,6 +372,13 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
       return kExitRunFailed;
     }
   }
+  std::optional<int32_t> fittedTaper;
+  bool upsideDown = options.upsideDown;
+  if (options.photo.photo) {
+    if (int code = CorrectPhotoForBake(options, input, output, metadata, &document, &fittedTaper, &upsideDown);
+        code != kExitSuccess)
+      return code;
+  }
   std::vector<std::string> notes;
   bool usageFault = false;
   if (!FramePicture(options.framing, input, &document, &notes, &usageFault, &error)) {
@@ -277,6 +403,9 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
   const std::string modulePath = options.module.empty() ? DefaultModulePath() : options.module;
   Descriptor descriptor;
   if (int code = BuildDescriptor(options, modulePath, &descriptor); code != kExitSuccess) return code;
+  if (fittedTaper) SetItem(&descriptor, IntegerItem(kKeyTaperRatio, *fittedTaper));
+  // A cup wider at the top is baked narrow end first, and turned back.
+  if (upsideDown) TurnUpsideDown(&document);
   if (options.framing.worldMap) {
     const DescriptorItem* type = FindItem(descriptor, kKeyPrimType);
     const DescriptorItem* makeTemplate = FindItem(descriptor, kKeyMakeTemplate);
@@ -354,6 +483,7 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
     std::fprintf(stderr, "orbisfold: band plan: %s\n", DescribeBandPlan(result, run.maxSpace.value_or(result.preparedMaxSpace)).c_str());
   }
 
+  if (upsideDown) TurnUpsideDown(&document);
   if (options.framing.worldMap && !PlaceOnWorldMap(&document, &error)) {
     PrintError(error);
     return kExitRunFailed;
@@ -414,7 +544,15 @@ std::vector<std::string> ChildArguments(const BakeOptions& options, const std::s
   const ParameterChoices& c = options.choices;
   if (c.primType) a.insert(a.end(), {"--type", NameOfCode(kPrimTypes, *c.primType)});
   if (c.subdivide) a.insert(a.end(), {"--subdivide", std::to_string(*c.subdivide)});
-  if (c.taperRatio) a.insert(a.end(), {"--taper", std::to_string(*c.taperRatio)});
+  if (c.taperRatio && !options.photo.photo) a.insert(a.end(), {"--taper", std::to_string(*c.taperRatio)});
+  // Given as such: the photo mode and a cup wider at the top read them.
+  if (c.taperRatio && options.photo.photo && !options.topRatio)
+    a.insert(a.end(), {"--taper", std::to_string(*c.taperRatio)});
+  if (options.topRatio) {
+    char ratio[40];
+    std::snprintf(ratio, sizeof ratio, "%.17g", *options.topRatio);
+    a.insert(a.end(), {"--top-ratio", ratio});
+  }
   if (c.interpolation) a.insert(a.end(), {"--resample", NameOfCode(kResamplings, *c.interpolation)});
   if (c.wrap) a.push_back(*c.wrap ? "--wrap" : "--no-wrap");
   if (c.makeTemplate) a.push_back(*c.makeTemplate ? "--template" : "--no-template");
@@ -432,6 +570,7 @@ std::vector<std::string> ChildArguments(const BakeOptions& options, const std::s
   if (options.dialog) a.insert(a.end(), {"--dialog", "--dialog-notice-shown"});
   for (const std::string& param : options.params) a.insert(a.end(), {"--param", param});
   AppendFramingArguments(options.framing, &a);
+  AppendPhotoArguments(options.photo, &a);
   if (!options.module.empty()) a.insert(a.end(), {"--module", options.module});
   if (options.quiet) a.push_back("--quiet");
   if (options.timings) a.push_back("--timings");
@@ -628,9 +767,10 @@ CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
           "top; = round(100 x (1 - top width / bottom width)) [0]")
       ->check(WholeNumber())->check(CLI::Range(0, 100));
   bake->add_option("--top-ratio", o->topRatio,
-                   "The cone's top width over its bottom width, 0 to 1 (sets --taper to "
-                   "round(100 x (1 - R)))")
-      ->check(CLI::Range(0.0, 1.0))
+                   "The cone's top width over its bottom width: 0 to 1 sets --taper to "
+                   "round(100 x (1 - R)); above 1 (a cup wider at the top) the picture is baked "
+                   "upside down with 1/R and the texture turned back")
+      ->check(CLI::Range(0.0, 100.0))
       ->excludes(taper);
   bake->add_option_function<std::string>(
           "--resample", [o](const std::string& v) { o->choices.interpolation = kResamplings.at(Lower(v)); },
@@ -655,6 +795,7 @@ CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
                              : std::string();
       });
   AddFramingOptions(bake, &o->framing);
+  AddPhotoOptions(bake, &o->photo);
   bake->add_option("--host", o->host,
                    "How the host drives the filter: full, basic, gimp, or premiere (the filter "
                    "takes the host for Adobe Premiere) [full]")
@@ -739,14 +880,22 @@ CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
 
 int RunBakeCommand(const BakeOptions& given) {
   BakeOptions options = given;
-  if (options.topRatio)
+  if (options.topRatio && *options.topRatio > 1) {
+    options.choices.taperRatio = TaperOfTopRatio(*options.topRatio);
+    options.upsideDown = !options.photo.photo;  // the photo mode turns what it fits
+  } else if (options.topRatio) {
     options.choices.taperRatio = int32_t(std::lround(100.0 * (1.0 - *options.topRatio)));
-  if (options.cone && !options.choices.taperRatio) {
+  }
+  std::string error;
+  if (!CheckPhotoUsage(options, &error)) {
+    PrintError(error);
+    return kExitUsage;
+  }
+  if (options.cone && !options.choices.taperRatio && !options.photo.photo) {
     PrintError("--type cone needs the taper: give --taper N (0 to 100) or --top-ratio R (the top "
                "width over the bottom width, 0 to 1)");
     return kExitUsage;
   }
-  std::string error;
   if (!CheckFramingOptions(options.framing, &error)) {
     PrintError(error);
     return kExitUsage;

@@ -10,6 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include "host/app/framing.h"
+#include "host/app/photo_mode.h"
 #include "host/app/run_parameters.h"
 
 // Exit codes of the command.
@@ -25,7 +26,9 @@ struct BakeOptions {
   ParameterChoices choices;
   bool cone = false;                 // --type cone: a cylinder that needs a taper
   std::optional<double> topRatio;    // --top-ratio: sets the taper
+  bool upsideDown = false;           // a cone wider at the top: baked upside down and turned back
   FramingOptions framing;
+  PhotoOptions photo;
   std::string selection;   // mask file; empty: none
   std::string background;  // colour text; empty: white
   std::string host = "full";

@@ -12,16 +12,20 @@ bool IsFile(const std::string& path) {
   return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-std::string LibraryPath() {
+}  // namespace
+
+std::string HelperLibraryPath(const char* file) {
   const std::string self = OwnExecutablePath();
   const size_t slash = self.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "." : self.substr(0, slash);
-  const std::string beside = folder + "/" + kPictureLibraryFile;
+  const std::string beside = folder + "/" + file;
   if (IsFile(beside)) return beside;
-  const std::string installed = folder + "/../lib/orbisfold/" + kPictureLibraryFile;
+  const std::string installed = folder + "/../lib/orbisfold/" + file;
   if (IsFile(installed)) return installed;
   return beside;
 }
+
+namespace {
 
 struct Opened {
   const PictureLibrary* library = nullptr;
@@ -30,7 +34,7 @@ struct Opened {
 
 Opened Open() {
   Opened opened;
-  const std::string path = LibraryPath();
+  const std::string path = HelperLibraryPath(kPictureLibraryFile);
   // Never closed: the library's own static state lives as long as the
   // process.
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

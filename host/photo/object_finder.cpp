@@ -1,0 +1,158 @@
+// Step 1: finds the object's outline in a cluttered photo. A graph cut
+// (OpenCV's GrabCut) separates the object from what surrounds it: the
+// picture's border, or all outside the --object box, is taken as the
+// background, and the colours of both sides are learnt from the picture
+// itself, so a floor, a wall, a second colour of backdrop all count as
+// background. The cut works on a reduced copy; the biggest piece is the
+// object, its holes filled. Shadows are cut away where they darken the
+// background's own colours rather than add new ones.
+#include <algorithm>
+#include <cmath>
+
+#include <opencv2/imgproc.hpp>
+
+#include "host/photo/photo_steps.h"
+
+namespace {
+
+// The reduced copy's longer side: enough for an outline within a pixel or
+// two of the photo's in a phone picture, fast enough for a second.
+constexpr int kWorkingSide = 1024;
+// The border taken for background without --object, of each side.
+constexpr double kBorderFraction = 0.02;
+// A second piece this large beside the biggest is a second object.
+constexpr double kSecondObjectShare = 0.25;
+// The smallest object, as a share of the picture.
+constexpr double kSmallestObjectShare = 0.002;
+
+// The colours of what surrounds the object: the picture's border (or all
+// outside the box), in a few clusters.
+cv::Mat BackgroundColours(const cv::Mat& rgb, const cv::Rect& box) {
+  cv::Mat samples;
+  const int stride = std::max(1, int(std::sqrt(double(rgb.total() - box.area()) / 4000.0)));
+  for (int y = 0; y < rgb.rows; y += 1) {
+    const cv::Vec3b* row = rgb.ptr<cv::Vec3b>(y);
+    for (int x = 0; x < rgb.cols; x += 1) {
+      if (box.contains({x, y}) || (x + y) % stride != 0) continue;
+      samples.push_back(cv::Mat(cv::Vec3f(row[x][0], row[x][1], row[x][2])).reshape(1, 1));
+    }
+  }
+  cv::Mat labels, centres;
+  const int clusters = std::min(6, samples.rows);
+  cv::kmeans(samples, clusters, labels, cv::TermCriteria(cv::TermCriteria::COUNT, 10, 0), 2,
+             cv::KMEANS_PP_CENTERS, centres);
+  return centres;
+}
+
+// How unlike the background a colour is: its distance from the nearest
+// background colour, where a darker copy of one (a shadow on it) counts
+// as that colour.
+float Unlikeness(const cv::Vec3f& colour, const cv::Mat& centres) {
+  float nearest = 1e9f;
+  for (int k = 0; k < centres.rows; ++k) {
+    const cv::Vec3f c(centres.at<float>(k, 0), centres.at<float>(k, 1), centres.at<float>(k, 2));
+    nearest = std::min(nearest, float(cv::norm(colour - c)));
+    // In shadow: the same colour, darker by a factor from 0.25 to 1.
+    const float scale = colour.dot(c) / std::max(1.0f, c.dot(c));
+    if (scale > 0.25f && scale < 1.0f) nearest = std::min(nearest, 1.5f * float(cv::norm(colour - scale * c)));
+  }
+  return nearest;
+}
+
+// Labels for the graph cut: outside the box background; inside it,
+// colours unlike the background probably the object, the rest probably
+// background; the piece unlike the background nearest the box's middle
+// bounds where the object may be.
+void SeedLabels(const cv::Mat& rgb, const cv::Rect& box, cv::Mat* labels) {
+  const cv::Mat centres = BackgroundColours(rgb, box);
+  cv::Mat unlike(rgb.size(), CV_8U, cv::Scalar(0));
+  for (int y = box.y; y < box.y + box.height; ++y) {
+    const cv::Vec3b* row = rgb.ptr<cv::Vec3b>(y);
+    uint8_t* out = unlike.ptr<uint8_t>(y);
+    for (int x = box.x; x < box.x + box.width; ++x)
+      out[x] = Unlikeness(cv::Vec3f(row[x][0], row[x][1], row[x][2]), centres) > 28.0f ? 255 : 0;
+  }
+  cv::morphologyEx(unlike, unlike, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(7, 7)));
+  labels->create(rgb.size(), CV_8U);
+  labels->setTo(cv::GC_BGD);
+  (*labels)(box).setTo(cv::GC_PR_BGD);
+  labels->setTo(cv::GC_PR_FGD, unlike);
+}
+
+std::string SideName(int side) {
+  static const char* const kNames[] = {"left", "top", "right", "bottom"};
+  return kNames[side];
+}
+
+}  // namespace
+
+bool FindObjectOutline(const cv::Mat& rgb, const PixelBox& seed, cv::Mat* mask, std::string* error) {
+  const double scale = std::min(1.0, double(kWorkingSide) / std::max(rgb.cols, rgb.rows));
+  cv::Mat small;
+  if (scale < 1.0)
+    cv::resize(rgb, small, cv::Size(), scale, scale, cv::INTER_AREA);
+  else
+    small = rgb;
+
+  cv::Rect box;
+  if (seed.width > 0) {
+    box = cv::Rect(int(std::floor(seed.x * scale)), int(std::floor(seed.y * scale)),
+                   int(std::ceil(seed.width * scale)), int(std::ceil(seed.height * scale)));
+    box &= cv::Rect(0, 0, small.cols, small.rows);
+  } else {
+    const int mx = std::max(2, int(small.cols * kBorderFraction)), my = std::max(2, int(small.rows * kBorderFraction));
+    box = cv::Rect(mx, my, small.cols - 2 * mx, small.rows - 2 * my);
+  }
+  if (box.width < 8 || box.height < 8) {
+    *error = "the picture is too small to find an object in";
+    return false;
+  }
+
+  cv::Mat labels, bgModel, fgModel;
+  SeedLabels(small, box, &labels);
+  cv::grabCut(small, labels, box, bgModel, fgModel, 4, cv::GC_INIT_WITH_MASK);
+  cv::Mat found = (labels == cv::GC_FGD) | (labels == cv::GC_PR_FGD);
+  // Specks and threads of a cut are no object.
+  cv::morphologyEx(found, found, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
+
+  std::vector<std::vector<cv::Point>> contours;
+  cv::findContours(found, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
+  std::vector<double> areas;
+  for (const auto& contour : contours) areas.push_back(cv::contourArea(contour));
+  const auto biggest = std::max_element(areas.begin(), areas.end());
+  const std::string tryBox = "give --object WxH+X+Y, a box around the object";
+  if (biggest == areas.end() || *biggest < kSmallestObjectShare * small.total()) {
+    *error = "no object found in the photo: take it with the object in the middle of the picture, or " + tryBox;
+    return false;
+  }
+  const size_t index = size_t(biggest - areas.begin());
+  for (size_t i = 0; i < areas.size(); ++i) {
+    if (i != index && areas[i] > kSecondObjectShare * *biggest) {
+      *error = "several objects found in the photo, not one: " + tryBox + " around the one to bake";
+      return false;
+    }
+  }
+  // An object the frame cuts reaches the edge of the box the cut had.
+  const cv::Rect bounds = cv::boundingRect(contours[index]);
+  const int sides[4] = {bounds.x - box.x, bounds.y - box.y, box.x + box.width - (bounds.x + bounds.width),
+                        box.y + box.height - (bounds.y + bounds.height)};
+  for (int side = 0; side < 4; ++side) {
+    if (sides[side] <= 1) {
+      *error = "the object touches the " + SideName(side) + " edge of the " +
+               (seed.width > 0 ? std::string("--object box: give a box with room around the object")
+                               : std::string("picture: take the photo with the whole object in it, or ") + tryBox);
+      return false;
+    }
+  }
+
+  // The outline at the photo's size, holes filled.
+  cv::Mat outline(small.size(), CV_8U, cv::Scalar(0));
+  cv::drawContours(outline, contours, int(index), cv::Scalar(255), cv::FILLED);
+  if (scale < 1.0) {
+    cv::resize(outline, *mask, rgb.size(), 0, 0, cv::INTER_LINEAR);
+    cv::threshold(*mask, *mask, 127, 255, cv::THRESH_BINARY);
+  } else {
+    *mask = outline;
+  }
+  return true;
+}
