@@ -33,6 +33,42 @@ inline bool ParseScoredPart(const std::string& text, ScoredPart* part) {
   return true;
 }
 
+// Resizes RGB planes by area averaging: each new pixel is the mean of the
+// old ones it covers, each weighed by the part it covers. Separable: the
+// columns first, then the rows.
+inline std::vector<float> AreaAverage(const std::vector<float>& in, int width, int height, int newWidth,
+                                      int newHeight) {
+  // The weights of old samples 0..n-1 in new sample k of m.
+  auto weights = [](int n, int m, int k, int* first, std::vector<double>* w) {
+    const double scale = double(n) / m, from = k * scale, to = (k + 1) * scale;
+    *first = int(std::floor(from));
+    w->clear();
+    for (int i = *first; i < n && i < to; ++i) w->push_back((std::min(to, i + 1.0) - std::max(from, double(i))) / scale);
+  };
+  std::vector<float> across(size_t(newWidth) * height * 3), out(size_t(newWidth) * newHeight * 3);
+  std::vector<double> w;
+  int first = 0;
+  for (int x = 0; x < newWidth; ++x) {
+    weights(width, newWidth, x, &first, &w);
+    for (int y = 0; y < height; ++y)
+      for (int c = 0; c < 3; ++c) {
+        double sum = 0;
+        for (size_t i = 0; i < w.size(); ++i) sum += w[i] * in[(size_t(y) * width + first + i) * 3 + c];
+        across[(size_t(y) * newWidth + x) * 3 + c] = float(sum);
+      }
+  }
+  for (int y = 0; y < newHeight; ++y) {
+    weights(height, newHeight, y, &first, &w);
+    for (int x = 0; x < newWidth; ++x)
+      for (int c = 0; c < 3; ++c) {
+        double sum = 0;
+        for (size_t i = 0; i < w.size(); ++i) sum += w[i] * across[(size_t(first + i) * newWidth + x) * 3 + c];
+        out[(size_t(y) * newWidth + x) * 3 + c] = float(sum);
+      }
+  }
+  return out;
+}
+
 inline TextureScore ScoreTexture(const std::string& resultPath, const std::string& truthPath, ScoredPart part,
                                  std::string* error) {
   TextureScore score;
@@ -45,15 +81,11 @@ inline TextureScore ScoreTexture(const std::string& resultPath, const std::strin
   // The truth at the bake's scale: twice its width when the bake holds
   // half of it round.
   const int round = part == ScoredPart::AllRound ? w : 2 * w;
-  // Area averaging: resize with a box filter as wide as a shrunk pixel.
-  const float filterWidth = std::max(1.0f, float(truth.spec().width) / float(round));
-  const float filterHeight = std::max(1.0f, float(truth.spec().height) / float(h));
-  const OIIO::ImageBuf resized = OIIO::ImageBufAlgo::resize(
-      OIIO::ImageBufAlgo::channels(truth, 3, {0, 1, 2}), "box", std::max(filterWidth, filterHeight),
-      OIIO::ROI(0, round, 0, h, 0, 1, 0, 3));
-  std::vector<float> r(size_t(w) * h * 3), t(size_t(round) * h * 3);
+  std::vector<float> r(size_t(w) * h * 3), full(size_t(truth.spec().width) * truth.spec().height * 3);
   result.get_pixels(OIIO::ROI(0, w, 0, h, 0, 1, 0, 3), OIIO::TypeDesc::FLOAT, r.data());
-  resized.get_pixels(resized.roi(), OIIO::TypeDesc::FLOAT, t.data());
+  truth.get_pixels(OIIO::ROI(0, truth.spec().width, 0, truth.spec().height, 0, 1, 0, 3), OIIO::TypeDesc::FLOAT,
+                   full.data());
+  const std::vector<float> t = AreaAverage(full, truth.spec().width, truth.spec().height, round, h);
 
   const int firstColumn = part == ScoredPart::AllRound ? 0 : int(std::lround(w * 0.1));
   const int lastColumn = part == ScoredPart::AllRound ? w : w - firstColumn;

@@ -7,6 +7,7 @@
 // it sees) is transparent.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include <opencv2/imgproc.hpp>
 

@@ -8,6 +8,8 @@
 // background's own colours rather than add new ones.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include <opencv2/imgproc.hpp>
 
@@ -77,6 +79,12 @@ void SeedLabels(const cv::Mat& rgb, const cv::Rect& box, cv::Mat* labels) {
   labels->setTo(cv::GC_BGD);
   (*labels)(box).setTo(cv::GC_PR_BGD);
   labels->setTo(cv::GC_PR_FGD, unlike);
+  // The object is in the middle: a small disc there is taken as the
+  // object, so its colours are learnt from the object itself even where
+  // the background has them too (a cream label on a cream floor).
+  const cv::Point middle(box.x + box.width / 2, box.y + box.height / 2);
+  const int radius = std::max(2, std::min(box.width, box.height) / 20);
+  cv::circle(*labels, middle, radius, cv::Scalar(cv::GC_FGD), cv::FILLED);
 }
 
 std::string SideName(int side) {
@@ -115,6 +123,16 @@ bool FindObjectOutline(const cv::Mat& rgb, const PixelBox& seed, cv::Mat* mask, 
   // Specks and threads of a cut are no object.
   cv::morphologyEx(found, found, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
 
+  if (const char* folder = std::getenv("ORBISFOLD_PHOTO_DEBUG")) {
+    // The cut as it came, over the reduced photo, for a look at a refusal.
+    cv::Mat seen = small.clone();
+    seen.setTo(cv::Scalar(255, 0, 255), found == 0);
+    if (FILE* file = std::fopen((std::string(folder) + "/cut.ppm").c_str(), "wb")) {
+      std::fprintf(file, "P6\n%d %d\n255\n", seen.cols, seen.rows);
+      for (int y = 0; y < seen.rows; ++y) std::fwrite(seen.ptr(y), 1, size_t(seen.cols) * 3, file);
+      std::fclose(file);
+    }
+  }
   std::vector<std::vector<cv::Point>> contours;
   cv::findContours(found, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
   std::vector<double> areas;
@@ -128,7 +146,7 @@ bool FindObjectOutline(const cv::Mat& rgb, const PixelBox& seed, cv::Mat* mask, 
   const size_t index = size_t(biggest - areas.begin());
   for (size_t i = 0; i < areas.size(); ++i) {
     if (i != index && areas[i] > kSecondObjectShare * *biggest) {
-      *error = "several objects found in the photo, not one: " + tryBox + " around the one to bake";
+      *error = "several objects found in the photo, not one: give --object WxH+X+Y, a box around the one to bake";
       return false;
     }
   }
@@ -145,9 +163,14 @@ bool FindObjectOutline(const cv::Mat& rgb, const PixelBox& seed, cv::Mat* mask, 
     }
   }
 
-  // The outline at the photo's size, holes filled.
+  // The outline at the photo's size, holes filled; thin wedges of the
+  // floor that the cut left on the object (where far tiles meet its side)
+  // are opened away at a scale of the object's own.
   cv::Mat outline(small.size(), CV_8U, cv::Scalar(0));
   cv::drawContours(outline, contours, int(index), cv::Scalar(255), cv::FILLED);
+  const int opening = std::max(3, std::min(bounds.width, bounds.height) / 12) | 1;
+  cv::morphologyEx(outline, outline, cv::MORPH_OPEN,
+                   cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(opening, opening)));
   if (scale < 1.0) {
     cv::resize(outline, *mask, rgb.size(), 0, 0, cv::INTER_LINEAR);
     cv::threshold(*mask, *mask, 127, 255, cv::THRESH_BINARY);

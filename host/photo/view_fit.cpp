@@ -136,8 +136,10 @@ ViewPose Solve(Fitted* fitted, const ViewPose& start, double* error) {
     for (size_t i = 0; i < r.size(); ++i) sizes[i] = std::fabs(r[i]);
     std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
     const double limit = std::max(1.0, 2.5 * sizes[sizes.size() / 2]);
+    // The first rounds weigh far points down (Huber); the later ones leave
+    // them out, so that a piece of floor on the outline pulls nothing.
     for (size_t i = 0; i < r.size(); ++i)
-      fitted->weights[i] = std::fabs(r[i]) <= limit ? 1.0 : std::sqrt(limit / std::fabs(r[i]));
+      fitted->weights[i] = std::fabs(r[i]) <= limit ? 1.0 : round < 1 ? std::sqrt(limit / std::fabs(r[i])) : 0.0;
   }
   const ViewPose pose = fitted->PoseOf(x.data());
   *error = RootMeanSquare(*fitted, pose);
