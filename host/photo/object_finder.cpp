@@ -63,9 +63,13 @@ float Unlikeness(const cv::Vec3f& colour, const cv::Mat& centres) {
 
 // Labels for the graph cut: outside the box background; inside it,
 // colours unlike the background probably the object, the rest probably
-// background; the piece unlike the background nearest the box's middle
-// bounds where the object may be.
-void SeedLabels(const cv::Mat& rgb, const cv::Rect& box, cv::Mat* labels) {
+// background. The object is the piece unlike the background at the box's
+// middle (or, with none there, the only sizeable piece): a disc in its
+// middle is taken as the object for sure, so the object's colours are learnt
+// from the object itself even where the background has them too (a cream
+// label on a cream floor). False and a message when there is no such
+// piece, or several.
+bool SeedLabels(const cv::Mat& rgb, const cv::Rect& box, cv::Mat* labels, std::string* error) {
   const cv::Mat centres = BackgroundColours(rgb, box);
   cv::Mat unlike(rgb.size(), CV_8U, cv::Scalar(0));
   for (int y = box.y; y < box.y + box.height; ++y) {
@@ -75,16 +79,74 @@ void SeedLabels(const cv::Mat& rgb, const cv::Rect& box, cv::Mat* labels) {
       out[x] = Unlikeness(cv::Vec3f(row[x][0], row[x][1], row[x][2]), centres) > 28.0f ? 255 : 0;
   }
   cv::morphologyEx(unlike, unlike, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(7, 7)));
+
+  if (const char* folder = std::getenv("ORBISFOLD_PHOTO_DEBUG")) {
+    if (FILE* file = std::fopen((std::string(folder) + "/unlike.pgm").c_str(), "wb")) {
+      std::fprintf(file, "P5\n%d %d\n255\n", unlike.cols, unlike.rows);
+      for (int y = 0; y < unlike.rows; ++y) std::fwrite(unlike.ptr(y), 1, size_t(unlike.cols), file);
+      std::fclose(file);
+    }
+  }
+  // The parts of one object are one piece: the prints of a label between
+  // stretches of the background's colour are joined across a gap of up to
+  // a tenth of the picture.
+  cv::Mat joined;
+  const int gap = std::max(3, std::min(box.width, box.height) / 10) | 1;
+  cv::morphologyEx(unlike, joined, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(gap, gap)));
+  cv::Mat pieces, stats, centroids;
+  const int count = cv::connectedComponentsWithStats(joined, pieces, stats, centroids, 8);
+  const double smallest = kSmallestObjectShare * double(box.area());
+  std::vector<int> sizeable;
+  for (int k = 1; k < count; ++k)
+    if (stats.at<int>(k, cv::CC_STAT_AREA) >= smallest) sizeable.push_back(k);
+  const cv::Point middle(box.x + box.width / 2, box.y + box.height / 2);
+  int chosen = pieces.at<int>(middle);
+  if (chosen == 0 || stats.at<int>(chosen, cv::CC_STAT_AREA) < smallest) {
+    // A middle of the background's colour inside a piece's box: the
+    // object's own part of that colour (a label's cream among its prints).
+    chosen = 0;
+    for (int k : sizeable) {
+      const cv::Rect bounds(stats.at<int>(k, cv::CC_STAT_LEFT), stats.at<int>(k, cv::CC_STAT_TOP),
+                            stats.at<int>(k, cv::CC_STAT_WIDTH), stats.at<int>(k, cv::CC_STAT_HEIGHT));
+      if (bounds.contains(middle) &&
+          (chosen == 0 || stats.at<int>(k, cv::CC_STAT_AREA) > stats.at<int>(chosen, cv::CC_STAT_AREA)))
+        chosen = k;
+    }
+  }
+  if (chosen == 0) {
+    if (sizeable.size() > 1) {
+      *error = "several objects found in the photo, and none in its middle: give --object WxH+X+Y, a box "
+               "around the one to bake";
+      return false;
+    }
+    if (sizeable.empty()) {
+      *error = "no object found in the photo: take it with the object in the middle of the picture and a "
+               "background of another colour, or give --object WxH+X+Y, a box around the object";
+      return false;
+    }
+    chosen = sizeable.front();
+  }
   labels->create(rgb.size(), CV_8U);
   labels->setTo(cv::GC_BGD);
   (*labels)(box).setTo(cv::GC_PR_BGD);
   labels->setTo(cv::GC_PR_FGD, unlike);
-  // The object is in the middle: a small disc there is taken as the
-  // object, so its colours are learnt from the object itself even where
-  // the background has them too (a cream label on a cream floor).
-  const cv::Point middle(box.x + box.width / 2, box.y + box.height / 2);
-  const int radius = std::max(2, std::min(box.width, box.height) / 20);
-  cv::circle(*labels, middle, radius, cv::Scalar(cv::GC_FGD), cv::FILLED);
+  // The sure part: a disc in the middle of the piece's box. The piece's
+  // other pixels of the background's colours stay probably background
+  // (were they all taken for the object, a floor of the label's colour
+  // would be learnt as the object's).
+  const cv::Rect bounds(stats.at<int>(chosen, cv::CC_STAT_LEFT), stats.at<int>(chosen, cv::CC_STAT_TOP),
+                        stats.at<int>(chosen, cv::CC_STAT_WIDTH), stats.at<int>(chosen, cv::CC_STAT_HEIGHT));
+  const cv::Point centre(bounds.x + bounds.width / 2, bounds.y + bounds.height / 2);
+  const int radius = std::max(2, std::min(bounds.width, bounds.height) / 6);
+  cv::circle(*labels, centre, radius, cv::Scalar(cv::GC_FGD), cv::FILLED);
+  // Far from the piece is background for sure: a floor's tiles of the
+  // object's colours beside it stay the floor's.
+  const int mx = std::max(3, bounds.width / 12), my = std::max(3, bounds.height / 12);
+  const cv::Rect near = cv::Rect(bounds.x - mx, bounds.y - my, bounds.width + 2 * mx, bounds.height + 2 * my) & box;
+  cv::Mat far(rgb.size(), CV_8U, cv::Scalar(255));
+  far(near).setTo(0);
+  labels->setTo(cv::GC_BGD, far);
+  return true;
 }
 
 std::string SideName(int side) {
@@ -117,7 +179,7 @@ bool FindObjectOutline(const cv::Mat& rgb, const PixelBox& seed, cv::Mat* mask, 
   }
 
   cv::Mat labels, bgModel, fgModel;
-  SeedLabels(small, box, &labels);
+  if (!SeedLabels(small, box, &labels, error)) return false;
   cv::grabCut(small, labels, box, bgModel, fgModel, 4, cv::GC_INIT_WITH_MASK);
   cv::Mat found = (labels == cv::GC_FGD) | (labels == cv::GC_PR_FGD);
   // Specks and threads of a cut are no object.
@@ -139,7 +201,7 @@ bool FindObjectOutline(const cv::Mat& rgb, const PixelBox& seed, cv::Mat* mask, 
   for (const auto& contour : contours) areas.push_back(cv::contourArea(contour));
   const auto biggest = std::max_element(areas.begin(), areas.end());
   const std::string tryBox = "give --object WxH+X+Y, a box around the object";
-  if (biggest == areas.end() || *biggest < kSmallestObjectShare * small.total()) {
+  if (biggest == areas.end() || *biggest < kSmallestObjectShare * box.area()) {
     *error = "no object found in the photo: take it with the object in the middle of the picture, or " + tryBox;
     return false;
   }
