@@ -27,14 +27,22 @@ constexpr double kSecondObjectShare = 0.25;
 // The smallest object, as a share of the picture.
 constexpr double kSmallestObjectShare = 0.002;
 
+// What surrounds the box the object is looked for in: the picture's
+// border, or a ring around the --object box.
+cv::Rect Surrounding(const cv::Mat& rgb, const cv::Rect& box) {
+  const int mx = std::max(8, box.width / 16), my = std::max(8, box.height / 16);
+  return cv::Rect(box.x - mx, box.y - my, box.width + 2 * mx, box.height + 2 * my) & cv::Rect(0, 0, rgb.cols, rgb.rows);
+}
+
 // The colours of what surrounds the object: the picture's border (or all
 // outside the box), in a few clusters.
 cv::Mat BackgroundColours(const cv::Mat& rgb, const cv::Rect& box) {
   cv::Mat samples;
-  const int stride = std::max(1, int(std::sqrt(double(rgb.total() - box.area()) / 4000.0)));
-  for (int y = 0; y < rgb.rows; y += 1) {
+  const cv::Rect ring = Surrounding(rgb, box);
+  const int stride = std::max(1, int(double(ring.area() - box.area()) / 4000.0));
+  for (int y = ring.y; y < ring.y + ring.height; y += 1) {
     const cv::Vec3b* row = rgb.ptr<cv::Vec3b>(y);
-    for (int x = 0; x < rgb.cols; x += 1) {
+    for (int x = ring.x; x < ring.x + ring.width; x += 1) {
       if (box.contains({x, y}) || (x + y) % stride != 0) continue;
       samples.push_back(cv::Mat(cv::Vec3f(row[x][0], row[x][1], row[x][2])).reshape(1, 1));
     }
@@ -130,6 +138,12 @@ bool SeedLabels(const cv::Mat& rgb, const cv::Rect& box, cv::Mat* labels, std::s
   labels->setTo(cv::GC_BGD);
   (*labels)(box).setTo(cv::GC_PR_BGD);
   labels->setTo(cv::GC_PR_FGD, unlike);
+  for (int k : sizeable) {
+    if (k != chosen && stats.at<int>(k, cv::CC_STAT_AREA) > kSecondObjectShare * stats.at<int>(chosen, cv::CC_STAT_AREA)) {
+      *error = "several objects found in the photo, not one: give --object WxH+X+Y, a box around the one to bake";
+      return false;
+    }
+  }
   // The sure part: a disc in the middle of the piece's box. The piece's
   // other pixels of the background's colours stay probably background
   // (were they all taken for the object, a floor of the label's colour
@@ -152,6 +166,52 @@ bool SeedLabels(const cv::Mat& rgb, const cv::Rect& box, cv::Mat* labels, std::s
 std::string SideName(int side) {
   static const char* const kNames[] = {"left", "top", "right", "bottom"};
   return kNames[side];
+}
+
+// The side of the picture that an object crosses, or -1. Each border
+// strip is held against the colours of the other three: a background,
+// however many colours it has, shows each of them on more than one side,
+// while an object cut by the frame brings colours to one side that the
+// others lack, along a stretch of it.
+int CrossedSide(const cv::Mat& rgb, const cv::Rect& box) {
+  const cv::Rect o = Surrounding(rgb, box);
+  const cv::Rect strips[4] = {cv::Rect(o.x, o.y, box.x - o.x, o.height), cv::Rect(o.x, o.y, o.width, box.y - o.y),
+                              cv::Rect(box.x + box.width, o.y, o.x + o.width - box.x - box.width, o.height),
+                              cv::Rect(o.x, box.y + box.height, o.width, o.y + o.height - box.y - box.height)};
+  for (const cv::Rect& strip : strips)
+    if (strip.width < 1 || strip.height < 1) return -1;  // a box at the picture's edge: the cut tells
+  for (int side = 0; side < 4; ++side) {
+    cv::Mat samples;
+    for (int other = 0; other < 4; ++other) {
+      if (other == side) continue;
+      const cv::Mat strip = rgb(strips[other]);
+      const int stride = std::max(1, int(strip.total() / 3000));
+      for (size_t i = 0; i < strip.total(); i += stride) {
+        const cv::Vec3b c = strip.at<cv::Vec3b>(int(i / strip.cols), int(i % strip.cols));
+        samples.push_back(cv::Mat(cv::Vec3f(c[0], c[1], c[2])).reshape(1, 1));
+      }
+    }
+    cv::Mat labels, centres;
+    cv::kmeans(samples, std::min(8, samples.rows), labels, cv::TermCriteria(cv::TermCriteria::COUNT, 10, 0), 2,
+               cv::KMEANS_PP_CENTERS, centres);
+    // The longest stretch along the side where the strip's colours are
+    // unlike the other sides'.
+    const cv::Mat strip = rgb(strips[side]);
+    const bool across = side == 1 || side == 3;  // a strip along the top or the bottom
+    const int length = across ? strip.cols : strip.rows, depth = across ? strip.rows : strip.cols;
+    int run = 0, longest = 0;
+    for (int t = 0; t < length; ++t) {
+      int unlike = 0;
+      for (int d = 0; d < depth; ++d) {
+        const cv::Vec3b c = across ? strip.at<cv::Vec3b>(d, t) : strip.at<cv::Vec3b>(t, d);
+        unlike += Unlikeness(cv::Vec3f(c[0], c[1], c[2]), centres) > 28.0f;
+      }
+      run = 2 * unlike > depth ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+    if (longest > length / 25) return side;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -178,6 +238,13 @@ bool FindObjectOutline(const cv::Mat& rgb, const PixelBox& seed, cv::Mat* mask, 
     return false;
   }
 
+  if (const int side = CrossedSide(small, box); side >= 0) {
+    *error = "the object touches the " + SideName(side) + " edge of the " +
+             (seed.width > 0 ? std::string("--object box: give a box with room around the object")
+                             : std::string("picture: take the photo with the whole object in it, or give "
+                                           "--object WxH+X+Y, a box around the object"));
+    return false;
+  }
   cv::Mat labels, bgModel, fgModel;
   if (!SeedLabels(small, box, &labels, error)) return false;
   cv::grabCut(small, labels, box, bgModel, fgModel, 4, cv::GC_INIT_WITH_MASK);
