@@ -218,6 +218,8 @@ bool CheckPhotoUsage(const BakeOptions& o, std::string* error) {
       {p.around && f.worldMap, "--world-map with --around (the texture is already all the way round)"},
       {p.around && o.namePattern != "{name}", "--name with --around (-o names the one texture)"},
       {p.around && o.jobs > 0, "-j with --around (the photos make one texture)"},
+      {p.around && (!o.model.empty() || !o.viewPage.empty()), "--model or --view yet"},
+      {p.around && !o.record.empty(), "--record (each photo is a run of its own)"},
   };
   for (const auto& [given, what] : refused) {
     if (given) {
@@ -242,12 +244,29 @@ bool FormatHasNoAlpha(const std::string& path) {
          extension == "ppm" || extension == "pnm";
 }
 
+// Fills what no photo shows with the background colour (white unless
+// given), opaque.
+int FillUnseen(const BakeOptions& options, Document* document) {
+  std::vector<uint8_t> fill = {255, 255, 255};
+  std::string error;
+  if (!options.background.empty() && !ParseColorText(options.background, &fill, &error)) {
+    PrintError("--background: " + error);
+    return kExitUsage;
+  }
+  for (size_t i = 0; i + 3 < document->pixels.size(); i += 4) {
+    if (document->pixels[i + 3] != 0) continue;
+    for (size_t c = 0; c < 3; ++c) document->pixels[i + c] = fill[std::min(c, fill.size() - 1)];
+    document->pixels[i + 3] = 255;
+  }
+  return kExitSuccess;
+}
+
 // --photo: replaces the photo with the front view the module expects,
 // and says what the bake needs of the fit: the taper of a cone, whether
 // it is baked upside down.
 int CorrectPhotoForBake(const BakeOptions& options, const std::string& input, const std::string& output,
                         const PictureMetadata& metadata, Document* document, std::optional<int32_t>* taper,
-                        bool* upsideDown) {
+                        bool* upsideDown, bool keepTransparent) {
   std::string error;
   const PhotoLibrary* library = LoadPhotoLibrary(&error);
   if (!library) {
@@ -297,22 +316,16 @@ int CorrectPhotoForBake(const BakeOptions& options, const std::string& input, co
   // Where the photo does not show the object: transparent, or the
   // background colour where it is given or the output cannot be
   // transparent.
-  if (!options.background.empty() || FormatHasNoAlpha(output)) {
-    std::vector<uint8_t> fill = {255, 255, 255};
-    if (!options.background.empty() && !ParseColorText(options.background, &fill, &error)) {
-      PrintError("--background: " + error);
-      return kExitUsage;
-    }
-    for (size_t i = 0; i + 3 < document->pixels.size(); i += 4) {
-      if (document->pixels[i + 3] != 0) continue;
-      for (size_t c = 0; c < 3; ++c) document->pixels[i + c] = fill[std::min(c, fill.size() - 1)];
-      document->pixels[i + 3] = 255;
-    }
-  }
+  if (!keepTransparent && (!options.background.empty() || FormatHasNoAlpha(output)))
+    return FillUnseen(options, document);
   return kExitSuccess;
 }
 
-int BakeOne(const BakeOptions& options, const std::string& input, const std::string& output) {
+// Bakes one picture into `output`; with `baked`, hands the texture back
+// instead of writing it (the photos of --around), `output` naming the file
+// the whole will go to.
+int BakeOne(const BakeOptions& options, const std::string& input, const std::string& output,
+            Document* baked = nullptr) {
   Stopwatch clock;
   Timings timings;
   std::string error;
@@ -375,7 +388,8 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
   std::optional<int32_t> fittedTaper;
   bool upsideDown = options.upsideDown;
   if (options.photo.photo) {
-    if (int code = CorrectPhotoForBake(options, input, output, metadata, &document, &fittedTaper, &upsideDown);
+    if (int code = CorrectPhotoForBake(options, input, output, metadata, &document, &fittedTaper, &upsideDown,
+                                       baked != nullptr);
         code != kExitSuccess)
       return code;
   }
@@ -484,6 +498,10 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
   }
 
   if (upsideDown) TurnUpsideDown(&document);
+  if (baked) {
+    *baked = std::move(document);
+    return kExitSuccess;
+  }
   if (options.framing.worldMap && !PlaceOnWorldMap(&document, &error)) {
     PrintError(error);
     return kExitRunFailed;
@@ -660,6 +678,72 @@ int BakeMany(const BakeOptions& options) {
   if (failures > 0) {
     PrintError(std::to_string(failures) + " of " + std::to_string(runs.size()) + " pictures were not baked");
     return CancelRequested() ? CancelExitCode() : kExitRunFailed;
+  }
+  return kExitSuccess;
+}
+
+// --photo --around: the photos' textures, registered and blended into one
+// texture all the way round, written to -o.
+int BakeAroundPhotos(const BakeOptions& options) {
+  std::string error;
+  if (options.inputs.size() < 2 || options.inputs.size() > 8) {
+    PrintError("--around makes one texture from 2 to 8 photos of one object turned between shots, not " +
+               std::to_string(options.inputs.size()));
+    return kExitUsage;
+  }
+  if (options.output == kStreamName || IsFolder(options.output)) {
+    PrintError("with --around, -o names the file of the one texture");
+    return kExitUsage;
+  }
+  if (std::count(options.inputs.begin(), options.inputs.end(), kStreamName) > 0) {
+    PrintError("with --around, each photo is a file");
+    return kExitUsage;
+  }
+  const PhotoLibrary* library = LoadPhotoLibrary(&error);
+  if (!library) {
+    PrintError(error);
+    return kExitRunFailed;
+  }
+  std::vector<Document> textures(options.inputs.size());
+  std::vector<const Document*> views;
+  for (size_t i = 0; i < options.inputs.size(); ++i) {
+    if (int code = BakeOne(options, options.inputs[i], options.output, &textures[i]); code != kExitSuccess) return code;
+    views.push_back(&textures[i]);
+  }
+  Document whole;
+  std::vector<double> turns;
+  std::vector<std::string> notes;
+  if (!library->bakeAround(views, &whole, &turns, &notes, &error)) {
+    PrintError(error + "; nothing was written");
+    return kExitRunFailed;
+  }
+  if (!options.quiet) {
+    std::string line = "turns found:";
+    for (size_t i = 0; i < turns.size(); ++i) {
+      char turn[32];
+      std::snprintf(turn, sizeof turn, " %.1f degrees", turns[i]);
+      line += (i ? ", " : " ") + Quoted(options.inputs[i]) + turn;
+    }
+    std::fprintf(stderr, "orbisfold: %s\n", line.c_str());
+  }
+  for (const std::string& note : notes) PrintWarning(note);
+  if (!options.background.empty() || FormatHasNoAlpha(options.output))
+    if (int code = FillUnseen(options, &whole); code != kExitSuccess) return code;
+  std::vector<std::string> warnings;
+  if (!CheckOutputFormat(options.output, whole, &warnings, &error)) {
+    PrintError(error);
+    return kExitRunFailed;
+  }
+  for (const std::string& warning : warnings) PrintWarning(warning);
+  TemporaryOutput temporary;
+  WriteSettings settings;
+  settings.compression = options.compression;
+  settings.quality = options.quality;
+  if (!temporary.Create(options.output, &error) ||
+      !WritePicture(temporary.path(), options.output, whole, PictureMetadata{}, settings, &error) ||
+      !temporary.Commit(options.force, &error)) {
+    PrintError(error);
+    return kExitRunFailed;
   }
   return kExitSuccess;
 }
@@ -914,6 +998,7 @@ int RunBakeCommand(const BakeOptions& given) {
   InstallCancelHandler();
   SetMaxPixels(options.maxPixels);
   SetMemoryShare(options.memoryShare);
+  if (options.photo.around) return BakeAroundPhotos(options);
   if (options.inputs.size() > 1) {
     if (options.output == kStreamName) {
       PrintError("several pictures cannot all go to standard output: give -o FOLDER");

@@ -104,10 +104,14 @@ bool CorrectPhoto(const Document& photo, const PhotoRequest& request, PhotoView*
   }
 }
 
-bool BakeAround(const std::vector<const Document*>&, Document*, std::vector<double>*, std::vector<std::string>*,
-                std::string* error) {
-  *error = "--around is not built yet";
-  return false;
+bool BakeAround(const std::vector<const Document*>& textures, Document* whole, std::vector<double>* turns,
+                std::vector<std::string>* notes, std::string* error) {
+  try {
+    return BakeAroundTextures(textures, whole, turns, notes, error);
+  } catch (const cv::Exception& exception) {
+    *error = std::string("the photos could not be joined: ") + exception.what();
+    return false;
+  }
 }
 
 const PhotoLibrary kLibrary = {kPhotoLibraryVersion, CorrectPhoto, BakeAround};

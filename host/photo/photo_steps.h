@@ -71,3 +71,8 @@ bool ResampleFrontView(const cv::Mat& rgb, PhotoShape shape, const ViewPose& pos
 // Optional: divides a smooth shading out of the visible part of a front
 // view (the lamp's fall-off across the object).
 void EvenOutLight(cv::Mat* front);
+
+// Textures baked from front views of one object turned between shots, in
+// one texture all the way round (around.cpp).
+bool BakeAroundTextures(const std::vector<const Document*>& textures, Document* whole, std::vector<double>* turns,
+                        std::vector<std::string>* notes, std::string* error);
