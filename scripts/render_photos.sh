@@ -10,6 +10,7 @@
 #   mug.jpg          a cup wider at the top (top ratio 1.5), 8 radii, 4 degrees below
 #   ball.jpg         a ball 6 radii from its centre, 5 degrees above
 #   turn_0.jpg, turn_120.jpg, turn_240.jpg   the can turned between shots (--around)
+#   turn_180.jpg     the can turned half round: it shares nothing with turn_0.jpg
 # The renders are committed, so the tests and the demo need nothing of
 # this. Builds the renderer first.
 set -euo pipefail
@@ -28,7 +29,7 @@ mkdir -p "$out"
 "$render" --texture "$label" --out "$out/cup.jpg" --shape cone --top-ratio 0.6 --distance 6 --elevation 8
 "$render" --texture "$label" --out "$out/mug.jpg" --shape cone --top-ratio 1.5 --distance 8 --elevation -4
 "$render" --texture samples/truth/world.png --out "$out/ball.jpg" --shape sphere --distance 6 --elevation 5
-for turn in 0 120 240; do
+for turn in 0 120 180 240; do
   "$render" --texture "$label" --out "$out/turn_$turn.jpg" --distance 7 --elevation 5 --turn "$turn" --roll 1
 done
 echo "wrote the photo-like samples in $out"

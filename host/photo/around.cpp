@@ -2,7 +2,8 @@
 // module baked from their front views (each half of the object round),
 // into one texture all the way round. Each texture's place round the
 // object is found by registering what the textures share: every pair is
-// compared at every turn by normalised cross-correlation (a lamp that
+// compared at every turn by normalised cross-correlation of the colours'
+// change along the rows (a label's bands agree at any turn; a lamp that
 // lights one photo more than another changes nothing), the pairs that
 // agree best tie all photos together whatever order they came in, and the
 // first photo's place is the texture's left edge. The colours are matched
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <numeric>
 
 #include <opencv2/imgproc.hpp>
@@ -26,12 +28,13 @@ constexpr double kRegisteredDegrees = 72.0;
 // Two textures share a place when they overlap by at least this share of
 // a half round, and agree there at least this well.
 constexpr double kLeastOverlap = 0.12;
-constexpr double kLeastAgreement = 0.6;
+constexpr double kLeastAgreement = 0.5;
 // The coarse search's texture width, in columns per half round.
 constexpr int kCoarseHalf = 96;
 
 struct Texture {
   cv::Mat colour;  // CV_32FC3
+  cv::Mat change;  // CV_32FC3, the colour's change along the rows: what registration compares
   cv::Mat valid;   // CV_8U, 255 where the photo showed the object and the column is registered
 };
 
@@ -45,6 +48,9 @@ Texture Prepare(const Document& d, int half, int height) {
   cv::Mat rgb;
   cv::merge(planes, 3, rgb);
   rgb.convertTo(t.colour, CV_32FC3);
+  // A label's bands run all the way round and agree at any turn; what
+  // tells one turn from another is what changes along the rows.
+  cv::Sobel(t.colour, t.change, CV_32F, 1, 0, 3);
   t.valid = d.hasTransparency ? (planes[3] > 250) : cv::Mat(sized.size(), CV_8U, cv::Scalar(255));
   const int margin = int(std::lround(half * (90.0 - kRegisteredDegrees) / 180.0));
   t.valid.colRange(0, margin).setTo(0);
@@ -56,7 +62,7 @@ Texture Prepare(const Document& d, int half, int height) {
 // where both are valid; `overlap` gets the share of a half round they share.
 double Agreement(const Texture& a, const Texture& b, int shift, int round, double* overlap, cv::Vec3d* gain) {
   const int half = a.colour.cols, height = a.colour.rows;
-  double sa[3] = {}, sb[3] = {}, saa[3] = {}, sbb[3] = {}, sab[3] = {};
+  double sa[3] = {}, sb[3] = {}, saa[3] = {}, sbb[3] = {}, sab[3] = {}, gainAB[3] = {}, gainBB[3] = {};
   double count = 0;
   int columns = 0;
   for (int x = 0; x < half; ++x) {
@@ -66,8 +72,14 @@ double Agreement(const Texture& a, const Texture& b, int shift, int round, doubl
     for (int y = 0; y < height; ++y) {
       if (!a.valid.at<uint8_t>(y, x) || !b.valid.at<uint8_t>(y, xb)) continue;
       any = true;
-      const cv::Vec3f& p = a.colour.at<cv::Vec3f>(y, x);
-      const cv::Vec3f& q = b.colour.at<cv::Vec3f>(y, xb);
+      const cv::Vec3f& p = a.change.at<cv::Vec3f>(y, x);
+      const cv::Vec3f& q = b.change.at<cv::Vec3f>(y, xb);
+      const cv::Vec3f& pc = a.colour.at<cv::Vec3f>(y, x);
+      const cv::Vec3f& qc = b.colour.at<cv::Vec3f>(y, xb);
+      for (int c = 0; c < 3; ++c) {
+        gainAB[c] += double(pc[c]) * qc[c];
+        gainBB[c] += double(qc[c]) * qc[c];
+      }
       for (int c = 0; c < 3; ++c) {
         sa[c] += p[c];
         sb[c] += q[c];
@@ -86,7 +98,7 @@ double Agreement(const Texture& a, const Texture& b, int shift, int round, doubl
     const double va = saa[c] - sa[c] * sa[c] / count, vb = sbb[c] - sb[c] * sb[c] / count;
     const double cov = sab[c] - sa[c] * sb[c] / count;
     correlation += va > 1e-6 && vb > 1e-6 ? cov / std::sqrt(va * vb) : 0;
-    (*gain)[c] = sbb[c] > 0 ? sab[c] / sbb[c] : 1.0;  // b times this matches a
+    (*gain)[c] = gainBB[c] > 0 ? gainAB[c] / gainBB[c] : 1.0;  // b's colour times this matches a's
   }
   return correlation / 3;
 }

@@ -25,7 +25,8 @@ TEST_F(OptionsTest, BadCommandLinesExitWithUsageCode) {
        "--taper: an integer is needed, not '40.5'"},
       {"cone without its taper", {"bake", "in.png", "-o", "out.png", "--type", "cone"}, "--taper N (0 to 100) or --top-ratio R"},
       {"taper and top ratio", {"bake", "in.png", "-o", "out.png", "--taper", "30", "--top-ratio", "0.5"}, "--top-ratio"},
-      {"top ratio above 1", {"bake", "in.png", "-o", "out.png", "--top-ratio", "1.5"}, "--top-ratio"},
+      // Above 1 is a cup wider at the top (photo_test.cpp); past 100 is no cup.
+      {"top ratio past 100", {"bake", "in.png", "-o", "out.png", "--top-ratio", "101"}, "--top-ratio"},
       {"named value out of range", {"bake", "in.png", "-o", "out.png", "--param", "taperratio=150"},
        "takes a whole number from 0 to 100, not 150"},
       {"crop syntax", {"bake", "in.png", "-o", "out.png", "--crop", "10x5-1+0"}, "WIDTHxHEIGHT+X+Y"},

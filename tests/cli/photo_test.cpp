@@ -8,6 +8,7 @@
 #if !defined(_WIN32)
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,66 @@ TEST_F(PhotoTest, OptionsThatCannotWorkWithAPhotoAreUsageErrors) {
     EXPECT_EQ(result.exitCode, 2) << c.says << "\n" << result.err;
     EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
     EXPECT_TRUE(FolderEntries(folder()) == std::vector<std::string>{"mask.png"}) << c.says;
+  }
+}
+
+TEST_F(PhotoTest, AroundJoinsTurnedPhotosInAnyOrderIntoOneTextureAllTheWayRound) {
+  const std::string photos = kSamples + "photos/";
+  // Given out of order: the first photo is the texture's start, and the
+  // others are found 120 degrees on either way round.
+  const CliResult result = Run({"bake", photos + "turn_120.jpg", photos + "turn_0.jpg", photos + "turn_240.jpg", "-o",
+                                "whole.png", "--photo", "--around", "--resample", "bicubic"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  double turns[3] = {};
+  const size_t at = result.err.find("turns found: ");
+  ASSERT_NE(at, std::string::npos) << result.err;
+  const std::string line = result.err.substr(at);
+  size_t from = 0;
+  for (double& turn : turns) {
+    from = line.find("' ", from);
+    ASSERT_NE(from, std::string::npos) << line;
+    turn = std::atof(line.c_str() + from + 2);
+    from += 2;
+  }
+  EXPECT_EQ(turns[0], 0.0) << line;
+  EXPECT_NEAR(turns[1], 240, 3) << line;
+  EXPECT_NEAR(turns[2], 120, 3) << line;
+  EXPECT_EQ(result.err.find("do not show"), std::string::npos) << "three turns show it all: " << result.err;
+  const Picture whole = ReadPicture(Path("whole.png"));
+  const Picture one = (Run({"bake", photos + "turn_0.jpg", "-o", "one.png", "--photo", "-q"}), ReadPicture(Path("one.png")));
+  EXPECT_NEAR(whole.width, 2 * one.width, 2) << "360 degrees at the photos' resolution";
+  std::string error;
+  EXPECT_GE(ScoreTexture(Path("whole.png"), kSamples + "truth/label.png", ScoredPart::AllRound, &error).psnr, 18.5)
+      << error;
+}
+
+TEST_F(PhotoTest, AroundRefusesPhotosThatDoNotOverlapAndWhatMakesNoOneTexture) {
+  const std::string photos = kSamples + "photos/";
+  const CliResult apart =
+      Run({"bake", photos + "turn_0.jpg", photos + "turn_180.jpg", "-o", "whole.png", "--photo", "--around"});
+  EXPECT_EQ(apart.exitCode, 1) << apart.err;
+  EXPECT_NE(apart.err.find("do not overlap: photo 2"), std::string::npos) << apart.err;
+  EXPECT_NE(apart.err.find("turn the object by less"), std::string::npos) << apart.err;
+  EXPECT_TRUE(FolderEntries(folder()).empty()) << "nothing is written";
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{photos + "turn_0.jpg", "-o", "whole.png"}, "from 2 to 8 photos"},
+      {{photos + "turn_0.jpg", photos + "turn_120.jpg", "-o", "."}, "-o names the file"},
+      {{photos + "turn_0.jpg", photos + "turn_120.jpg", "-o", "w.png", "--name", "{stem}.png"}, "--name"},
+      {{photos + "turn_0.jpg", photos + "turn_120.jpg", "-o", "w.png", "-j", "2"}, "-j"},
+      {{photos + "turn_0.jpg", photos + "turn_120.jpg", "-o", "w.png", "--record", "r.json"}, "--record"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"bake"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    arguments.insert(arguments.end(), {"--photo", "--around"});
+    const CliResult result = Run(arguments);
+    EXPECT_EQ(result.exitCode, 2) << c.says << "\n" << result.err;
+    EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+    EXPECT_TRUE(FolderEntries(folder()).empty()) << c.says;
   }
 }
 
