@@ -183,14 +183,16 @@ class Scene {
         break;
       }
     }
-    // The top: a disc of the top radius.
-    if (std::fabs(d.y) > 1e-12) {
-      const double t = (kHalfHeight - o.y) / d.y;
+    // The top and the bottom: discs of their radii.
+    for (const double y : {kHalfHeight, -kHalfHeight}) {
+      if (std::fabs(d.y) < 1e-12) break;
+      const double radius = y > 0 ? topRadius_ : bottomRadius_;
+      const double t = (y - o.y) / d.y;
       const Vec p = o + t * d;
-      if (t > 1e-9 && t < hit->t && p.x * p.x + p.z * p.z <= topRadius_ * topRadius_) {
+      if (t > 1e-9 && t < hit->t && p.x * p.x + p.z * p.z <= radius * radius) {
         hit->t = t;
         hit->point = p;
-        hit->normal = {0, 1, 0};
+        hit->normal = {0, y > 0 ? 1.0 : -1.0, 0};
         found = true;
       }
     }
@@ -218,8 +220,9 @@ class Scene {
       const double v = std::acos(std::clamp(p.y, -1.0, 1.0)) / kPi;
       return texture_.At(u - std::floor(u), v);
     }
-    if (p.y > kHalfHeight - 1e-9 && std::fabs(p.x * p.x + p.z * p.z) < topRadius_ * topRadius_ * (1 - 1e-9))
-      return {0.72, 0.72, 0.74};  // the top: plain metal
+    if (std::fabs(p.y) > kHalfHeight - 1e-9 &&
+        p.x * p.x + p.z * p.z < RadiusAt(p.y) * RadiusAt(p.y) * (1 - 1e-6))
+      return {0.72, 0.72, 0.74};  // the top and the bottom: plain metal
     const double v = (kHalfHeight - p.y) / (2 * kHalfHeight);
     return texture_.At(u - std::floor(u), v);
   }

@@ -144,12 +144,23 @@ bool SeedLabels(const cv::Mat& rgb, const cv::Rect& box, cv::Mat* labels, std::s
       return false;
     }
   }
-  // The sure part: a disc in the middle of the piece's box. The piece's
-  // other pixels of the background's colours stay probably background
-  // (were they all taken for the object, a floor of the label's colour
-  // would be learnt as the object's).
+  // The object is convex: the hull of the parts unlike the background is
+  // the object's probably (a label's cream between its bands, though a
+  // floor has that colour too), and its inner part surely. Elsewhere the
+  // background's colours stay probably background (were they all taken
+  // for the object, a floor of the label's colour would be learnt as the
+  // object's).
   const cv::Rect bounds(stats.at<int>(chosen, cv::CC_STAT_LEFT), stats.at<int>(chosen, cv::CC_STAT_TOP),
                         stats.at<int>(chosen, cv::CC_STAT_WIDTH), stats.at<int>(chosen, cv::CC_STAT_HEIGHT));
+  std::vector<cv::Point> parts, hull;
+  cv::findNonZero(unlike & (pieces == chosen), parts);
+  cv::convexHull(parts, hull);
+  cv::Mat inside(rgb.size(), CV_8U, cv::Scalar(0));
+  cv::fillConvexPoly(inside, hull, cv::Scalar(255));
+  labels->setTo(cv::GC_PR_FGD, inside);
+  const int inset = std::max(1, std::min(bounds.width, bounds.height) / 8) | 1;
+  cv::erode(inside, inside, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * inset + 1, 2 * inset + 1)));
+  labels->setTo(cv::GC_FGD, inside);
   const cv::Point centre(bounds.x + bounds.width / 2, bounds.y + bounds.height / 2);
   const int radius = std::max(2, std::min(bounds.width, bounds.height) / 6);
   cv::circle(*labels, centre, radius, cv::Scalar(cv::GC_FGD), cv::FILLED);
@@ -307,4 +318,81 @@ bool FindObjectOutline(const cv::Mat& rgb, const PixelBox& seed, cv::Mat* mask, 
     *mask = outline;
   }
   return true;
+}
+
+std::vector<cv::Point2f> OutlinePoints(const cv::Mat& rgb, const cv::Mat& mask, int count) {
+  std::vector<std::vector<cv::Point>> contours;
+  cv::findContours(mask.clone(), contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
+  std::vector<cv::Point2f> points;
+  if (contours.empty()) return points;
+  const auto& contour = *std::max_element(contours.begin(), contours.end(), [](const auto& a, const auto& b) {
+    return a.size() < b.size();
+  });
+  // The edge: where the brightness changes most, across the outline.
+  cv::Mat gray, dx, dy, strength;
+  cv::cvtColor(rgb, gray, cv::COLOR_RGB2GRAY);
+  gray.convertTo(gray, CV_32F);
+  cv::Sobel(gray, dx, CV_32F, 1, 0, 3);
+  cv::Sobel(gray, dy, CV_32F, 0, 1, 3);
+  cv::magnitude(dx, dy, strength);
+  // Bilinear, at a point of the picture (pixel centres at half numbers).
+  auto at = [&](double px, double py) {
+    const double x = px - 0.5, y = py - 0.5;
+    const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+    if (x0 < 0 || y0 < 0 || x0 + 1 >= strength.cols || y0 + 1 >= strength.rows) return 0.0;
+    const double fx = x - x0, fy = y - y0;
+    return (1 - fy) * ((1 - fx) * strength.at<float>(y0, x0) + fx * strength.at<float>(y0, x0 + 1)) +
+           fy * ((1 - fx) * strength.at<float>(y0 + 1, x0) + fx * strength.at<float>(y0 + 1, x0 + 1));
+  };
+  // A mask scaled up from the finder's reduced copy is off by up to the
+  // reduction, and a cut by a pixel or two where a colour fringe of the
+  // photo's compression rims the object; the search reaches past both.
+  const double reach = std::max(4.0, std::max(rgb.cols, rgb.rows) / double(kWorkingSide) + 3.0);
+  const size_t n = contour.size();
+  const size_t step = std::max<size_t>(1, n / size_t(std::max(1, count)));
+  for (size_t i = 0; i < n; i += step) {
+    // The contour runs along the outer pixels' centres, half a pixel
+    // inside the edge; the normal from the neighbours either side.
+    const cv::Point a = contour[(i + n - 3) % n], b = contour[(i + 3) % n];
+    cv::Point2d normal(double(b.y - a.y), double(a.x - b.x));
+    const double length = std::hypot(normal.x, normal.y);
+    const cv::Point2d p(contour[i].x + 0.5, contour[i].y + 0.5);
+    if (length < 1e-9) {
+      points.emplace_back(float(p.x), float(p.y));
+      continue;
+    }
+    normal *= 1.0 / length;
+    // Outward: away from the mask.
+    const cv::Point2d probe = p + 2.0 * normal;
+    const int px = int(std::floor(probe.x)), py = int(std::floor(probe.y));
+    if (px >= 0 && py >= 0 && px < mask.cols && py < mask.rows && mask.at<uint8_t>(py, px)) normal = -normal;
+    double best = -1, bestT = 0.5;
+    std::vector<double> profile;
+    const double stepT = 0.25;
+    for (double t = -reach; t <= reach + 1e-9; t += stepT) profile.push_back(at(p.x + t * normal.x, p.y + t * normal.y));
+    // The peak nearest the mask's own edge among the strong ones: a
+    // label's print just inside the side is often a stronger edge.
+    double strongest = 0;
+    for (double value : profile) strongest = std::max(strongest, value);
+    int bestK = -1;
+    const double edgeT = 0.5;  // the mask's edge, half a pixel out from the contour
+    for (size_t k = 1; k + 1 < profile.size(); ++k) {
+      const bool peak = profile[k] >= profile[k - 1] && profile[k] >= profile[k + 1] && profile[k] >= 0.5 * strongest;
+      const double t = -reach + double(k) * stepT;
+      if (peak && (bestK < 0 || std::fabs(t - edgeT) < std::fabs(-reach + bestK * stepT - edgeT))) {
+        bestK = int(k);
+        best = profile[k];
+      }
+    }
+    if (bestK > 0 && bestK + 1 < int(profile.size()) && best > 8.0) {
+      // The peak between samples, from a parabola through three.
+      const double l = profile[bestK - 1], c = profile[bestK], r = profile[bestK + 1];
+      const double denominator = l - 2 * c + r;
+      const double offset = std::fabs(denominator) > 1e-9 ? 0.5 * (l - r) / denominator : 0.0;
+      bestT = -reach + (bestK + std::clamp(offset, -0.5, 0.5)) * stepT;
+    }
+    const cv::Point2d edge = p + bestT * normal;
+    points.emplace_back(float(edge.x), float(edge.y));
+  }
+  return points;
 }

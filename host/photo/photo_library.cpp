@@ -63,7 +63,11 @@ bool CorrectPhoto(const Document& photo, const PhotoRequest& request, PhotoView*
     if (!FindObjectOutline(rgb, request.object, &mask, error)) return false;
     ViewPose pose;
     double fitError = 0;
-    if (!FitView(request.shape, mask, request, &pose, &fitError, error)) return false;
+    if (!FitView(request.shape, mask, OutlinePoints(rgb, mask, 240), request, &pose, &fitError, error)) return false;
+    if (std::getenv("ORBISFOLD_PHOTO_DEBUG"))
+      std::fprintf(stderr, "pose: u %.2f v %.2f distance %.4f elevation %.3f roll %.3f height %.4f ratio %.4f rms %.3f\n",
+                   pose.u, pose.v, pose.distance, pose.elevation * 180 / CV_PI, pose.roll * 180 / CV_PI, pose.height,
+                   pose.topRatio, fitError);
     const ViewFrame frame = FrameOfPose(pose, request.focalPixels, rgb.cols, rgb.rows);
     cv::Mat front;
     if (!ResampleFrontView(rgb, request.shape, pose, frame, request.threads, &front, error)) return false;

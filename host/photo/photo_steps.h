@@ -50,18 +50,25 @@ ViewFrame FrameOfPose(const ViewPose& pose, double focal, int width, int height)
 // bottom to +height/2 at the top).
 double RadiusAtHeight(const ViewPose& pose, double y);
 
-// The outline the primitive would have in the picture: a convex polygon.
-std::vector<cv::Point2f> PredictedOutline(PhotoShape shape, const ViewPose& pose, const ViewFrame& frame);
+// The outline the primitive would have in the picture: a convex polygon;
+// with `endsUnseen`, that of a can's or cup's side alone, as a finder sees
+// it when the end the camera looks onto has the background's colour.
+std::vector<cv::Point2f> PredictedOutline(PhotoShape shape, const ViewPose& pose, const ViewFrame& frame,
+                                          bool endsUnseen = false);
 
 // Step 1: the object's outline in the photo (a filled mask, 255 inside).
 // `seed` with a width of 0 seeds by the middle of the picture. False and a
 // message that says what to try.
 bool FindObjectOutline(const cv::Mat& rgb, const PixelBox& seed, cv::Mat* mask, std::string* error);
 
-// Step 2: the pose that best explains the outline. Values the request
-// gives are kept as given.
-bool FitView(PhotoShape shape, const cv::Mat& mask, const PhotoRequest& request, ViewPose* pose,
-             double* fitError, std::string* error);
+// About `count` points spread evenly along the outline of `mask`, each
+// moved onto the photo's edge nearby to a fraction of a pixel.
+std::vector<cv::Point2f> OutlinePoints(const cv::Mat& rgb, const cv::Mat& mask, int count);
+
+// Step 2: the pose that best explains the outline (its points, and the
+// mask they come from). Values the request gives are kept as given.
+bool FitView(PhotoShape shape, const cv::Mat& mask, const std::vector<cv::Point2f>& outline,
+             const PhotoRequest& request, ViewPose* pose, double* fitError, std::string* error);
 
 // Step 3: the orthographic front view of the object, RGBA, at the photo's
 // resolution in the middle of the object.

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kOutlinePoints = 400;
 constexpr double kDegrees = CV_PI / 180;
 
 // The unknowns in the solver's vector, each with the step of its numeric
@@ -30,6 +29,7 @@ struct Fitted {
   std::vector<cv::Point2f> points;
   std::vector<double> weights;
   bool free[kUnknowns];
+  bool endsUnseen = false;
   ViewPose fixed;
 
   ViewPose PoseOf(const double* x) const {
@@ -44,7 +44,7 @@ struct Fitted {
 
   void Residuals(const ViewPose& pose, double* out) const {
     const ViewFrame frame = FrameOfPose(pose, focal, width, height);
-    const std::vector<cv::Point2f> outline = PredictedOutline(shape, pose, frame);
+    const std::vector<cv::Point2f> outline = PredictedOutline(shape, pose, frame, endsUnseen);
     for (size_t i = 0; i < points.size(); ++i)
       out[i] = weights[i] * cv::pointPolygonTest(outline, points[i], true);
   }
@@ -114,7 +114,7 @@ double RootMeanSquare(const Fitted& fitted, const ViewPose& pose) {
 }
 
 // Runs the solver from `start`, re-weighing the points between rounds.
-ViewPose Solve(Fitted* fitted, const ViewPose& start, double* error) {
+ViewPose Solve(Fitted* fitted, const ViewPose& start, double* error, int rounds = 4, int iterations = 60) {
   std::vector<double> x;
   const double fields[kUnknowns] = {start.u, start.v, start.distance, start.elevation,
                                     start.roll, start.height, start.topRatio};
@@ -123,8 +123,8 @@ ViewPose Solve(Fitted* fitted, const ViewPose& start, double* error) {
   fitted->weights.assign(fitted->points.size(), 1.0);
   cv::Mat param(int(x.size()), 1, CV_64F, x.data());
   std::vector<double> r(fitted->points.size());
-  for (int round = 0; round < 4; ++round) {
-    cv::Ptr<cv::LMSolver> solver = cv::LMSolver::create(cv::makePtr<Callback>(*fitted), 60, 1e-10);
+  for (int round = 0; round < rounds; ++round) {
+    cv::Ptr<cv::LMSolver> solver = cv::LMSolver::create(cv::makePtr<Callback>(*fitted), iterations, 1e-10);
     solver->run(param);
     // Huber weights: a point a few pixels off counts in full, one far off
     // as little as its distance is large.
@@ -146,38 +146,40 @@ ViewPose Solve(Fitted* fitted, const ViewPose& start, double* error) {
   return pose;
 }
 
+// Whether the face of the end the camera looks onto (the top from above,
+// the bottom from below) is mostly outside the outline found.
+bool SeenEndIsMissing(PhotoShape shape, const ViewPose& pose, const Fitted& fitted, const cv::Mat& mask) {
+  const ViewFrame frame = FrameOfPose(pose, fitted.focal, fitted.width, fitted.height);
+  const double y = pose.elevation > 0 ? pose.height / 2 : -pose.height / 2;
+  const double r = RadiusAtHeight(pose, y);
+  std::vector<cv::Point> rim;
+  for (int k = 0; k < 120; ++k) {
+    const double a = 2 * CV_PI * k / 120;
+    const cv::Point2d p = frame.Project(frame.ToCamera({r * std::sin(a), y, r * std::cos(a)}));
+    rim.emplace_back(int(std::lround(p.x)), int(std::lround(p.y)));
+  }
+  cv::Mat face(mask.size(), CV_8U, cv::Scalar(0));
+  cv::fillConvexPoly(face, rim, cv::Scalar(255));
+  const int area = cv::countNonZero(face);
+  (void)shape;
+  return area >= 20 && cv::countNonZero(face & mask) < area / 2;
+}
+
 }  // namespace
 
-bool FitView(PhotoShape shape, const cv::Mat& mask, const PhotoRequest& request, ViewPose* pose,
-             double* fitError, std::string* error) {
-  std::vector<std::vector<cv::Point>> contours;
-  cv::findContours(mask.clone(), contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
-  if (contours.empty()) {
+bool FitView(PhotoShape shape, const cv::Mat& mask, const std::vector<cv::Point2f>& outline,
+             const PhotoRequest& request, ViewPose* pose, double* fitError, std::string* error) {
+  if (outline.size() < 12) {
     *error = "no outline to fit";
     return false;
   }
-  const auto& contour = *std::max_element(contours.begin(), contours.end(), [](const auto& a, const auto& b) {
-    return a.size() < b.size();
-  });
   Fitted fitted;
   fitted.shape = shape;
   fitted.focal = request.focalPixels;
   fitted.width = mask.cols;
   fitted.height = mask.rows;
-  // The contour runs along the outer pixels' centres: half a pixel inside
-  // the edge. Points are spread evenly along it.
-  const cv::Moments moments = cv::moments(contour);
-  const cv::Point2d middle(moments.m10 / moments.m00, moments.m01 / moments.m00);
-  const size_t step = std::max<size_t>(1, contour.size() / kOutlinePoints);
-  for (size_t i = 0; i < contour.size(); i += step) {
-    cv::Point2d p(contour[i].x + 0.5, contour[i].y + 0.5);
-    const cv::Point2d out = p - middle;
-    const double length = std::max(1e-9, std::hypot(out.x, out.y));
-    p += 0.5 * out / length;
-    fitted.points.emplace_back(float(p.x), float(p.y));
-  }
-
-  const cv::Rect bounds = cv::boundingRect(contour);
+  fitted.points = outline;
+  const cv::Rect bounds = cv::boundingRect(mask);
   const double halfWidth = bounds.width / 2.0;
   ViewPose start;
   start.u = bounds.x + halfWidth;
@@ -185,7 +187,20 @@ bool FitView(PhotoShape shape, const cv::Mat& mask, const PhotoRequest& request,
   // The width seen is about 2 f / distance.
   start.distance = std::max(1.5, request.focalPixels / halfWidth);
   start.height = std::max(0.2, bounds.height / halfWidth - 0.2);
-  start.topRatio = std::isnan(request.topRatio) ? 1.0 : request.topRatio;
+  // A cup's ratio from the outline's widths a quarter from its top and
+  // from its bottom, taken out to the ends.
+  start.topRatio = 1.0;
+  if (shape == PhotoShape::Cone) {
+    auto widthAt = [&](double share) {
+      const int row = bounds.y + int(share * bounds.height);
+      const int count = cv::countNonZero(mask.row(row));
+      return std::max(1, count);
+    };
+    const double upper = widthAt(0.25), lower = widthAt(0.75);
+    const double ratio = upper / lower;
+    start.topRatio = std::clamp(1.0 + 2.0 * (ratio - 1.0), 0.05, 20.0);
+  }
+  if (!std::isnan(request.topRatio)) start.topRatio = request.topRatio;
   if (!std::isnan(request.distance)) start.distance = request.distance;
 
   const bool ball = shape == PhotoShape::Sphere;
@@ -199,17 +214,26 @@ bool FitView(PhotoShape shape, const cv::Mat& mask, const PhotoRequest& request,
   // tried, and the closer fit is kept.
   double best = INFINITY;
   ViewPose bestPose = fitted.fixed;
-  std::vector<double> elevations = {8 * kDegrees, -8 * kDegrees};
+  std::vector<double> elevations = {6 * kDegrees, -6 * kDegrees, 18 * kDegrees, -18 * kDegrees};
   if (!fitted.free[kElevation]) elevations = {fitted.fixed.elevation};
+  // Each start is tried briefly; the best is fitted in full.
   for (double elevation : elevations) {
     ViewPose from = fitted.fixed;
     from.elevation = elevation;
     double rms = 0;
-    const ViewPose found = Solve(&fitted, from, &rms);
+    const ViewPose found = Solve(&fitted, from, &rms, 1, 15);
     if (rms < best) {
       best = rms;
       bestPose = found;
     }
+  }
+  bestPose = Solve(&fitted, bestPose, &best);
+  // The end the camera looks onto may have escaped the finder (a can's
+  // grey top against a grey wall): where the fitted end's face is mostly
+  // missing from the outline, the side alone is fitted instead.
+  if (!ball && SeenEndIsMissing(shape, bestPose, fitted, mask)) {
+    fitted.endsUnseen = true;
+    bestPose = Solve(&fitted, bestPose, &best);
   }
   *pose = bestPose;
   *fitError = best;

@@ -35,8 +35,25 @@ double RadiusAtHeight(const ViewPose& pose, double y) {
   return bottom + (top - bottom) * s;
 }
 
-std::vector<cv::Point2f> PredictedOutline(PhotoShape shape, const ViewPose& pose, const ViewFrame& frame) {
-  constexpr int kSteps = 120;
+std::vector<cv::Point2f> PredictedOutline(PhotoShape shape, const ViewPose& pose, const ViewFrame& frame,
+                                          bool endsUnseen) {
+  constexpr int kSteps = 90;
+  if (endsUnseen && shape != PhotoShape::Sphere) {
+    // The side alone, without the end that the camera looks onto: the
+    // near half of each rim between the two lines where the view grazes
+    // the side, the top one left to right and the bottom one back.
+    std::vector<cv::Point2f> outline;
+    for (double y : {pose.height / 2, -pose.height / 2}) {
+      const double r = RadiusAtHeight(pose, y);
+      const double limb = std::acos(std::min(1.0, r / pose.distance));
+      for (int k = 0; k <= kSteps / 2; ++k) {
+        const double a = (y > 0 ? -limb : limb) + (y > 0 ? 2 : -2) * limb * k / (kSteps / 2);
+        const cv::Point2d p = frame.Project(frame.ToCamera({r * std::sin(a), y, r * std::cos(a)}));
+        outline.emplace_back(float(p.x), float(p.y));
+      }
+    }
+    return outline;
+  }
   std::vector<cv::Point2f> points;
   points.reserve(2 * kSteps);
   if (shape == PhotoShape::Sphere) {

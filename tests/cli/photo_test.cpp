@@ -41,16 +41,16 @@ TEST_F(PhotoTest, SamplesBakeCloseToTheirTruthWithTheViewTheyWereTakenFrom) {
     double distance, elevation;  // as rendered
     double atLeast;              // dB; each sample scores about 0.5 dB above
     const char* said;            // in the estimate line
+    int taper = -1;              // as rendered, within 2
   };
   const Case cases[] = {
-      {"can.jpg", {}, "label.png", ScoredPart::HalfRound, 7, 5, 21.3, "25 mm lens from EXIF"},
-      {"can_floor.jpg", {"--even-light"}, "label.png", ScoredPart::HalfRound, 7, 5, 21.8, "lens from EXIF"},
-      {"cup.jpg", {"--type", "cone"}, "label.png", ScoredPart::HalfRound, 6, 8, 23.0, "taper 40"},
-      {"mug.jpg", {"--type", "cone"}, "label.png", ScoredPart::HalfRound, 8, -4, 21.0,
-       "taper 33 (wider at the top)"},
+      {"can.jpg", {}, "label.png", ScoredPart::HalfRound, 7, 5, 22.0, "25 mm lens from EXIF"},
+      {"can_floor.jpg", {"--even-light"}, "label.png", ScoredPart::HalfRound, 7, 5, 22.5, "lens from EXIF"},
+      {"cup.jpg", {"--type", "cone"}, "label.png", ScoredPart::HalfRound, 6, 8, 23.0, "taper", 40},
+      {"mug.jpg", {"--type", "cone"}, "label.png", ScoredPart::HalfRound, 8, -4, 21.5, "(wider at the top)", 33},
       // A ball's outline says nothing of where its poles are: the
       // elevation is given.
-      {"ball.jpg", {"--type", "sphere", "--elevation", "5"}, "world.png", ScoredPart::Hemisphere, 6, 5, 21.0,
+      {"ball.jpg", {"--type", "sphere", "--elevation", "5"}, "world.png", ScoredPart::Hemisphere, 6, 5, 21.8,
        "5.0 degrees above"},
   };
   for (const Case& c : cases) {
@@ -64,6 +64,11 @@ TEST_F(PhotoTest, SamplesBakeCloseToTheirTruthWithTheViewTheyWereTakenFrom) {
     ASSERT_TRUE(ParseEstimate(result.err, &distance, &elevation)) << c.photo << ": " << result.err;
     EXPECT_NEAR(distance, c.distance, 0.3) << c.photo;
     EXPECT_NEAR(elevation, c.elevation, 0.6) << c.photo;
+    if (c.taper >= 0) {
+      const size_t at = result.err.find("taper ");
+      ASSERT_NE(at, std::string::npos) << result.err;
+      EXPECT_NEAR(std::atoi(result.err.c_str() + at + 6), c.taper, 2) << c.photo;
+    }
     std::string error;
     const TextureScore score = ScoreTexture(Path("out.png"), kSamples + "truth/" + c.truth, c.part, &error);
     EXPECT_GE(score.psnr, c.atLeast) << c.photo << " " << error;
