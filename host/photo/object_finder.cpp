@@ -227,7 +227,11 @@ int CrossedSide(const cv::Mat& rgb, const cv::Rect& box) {
 
 }  // namespace
 
-bool FindObjectOutline(const cv::Mat& rgb, const PixelBox& seed, cv::Mat* mask, std::string* error) {
+bool FindObjectOutline(const cv::Mat& rgb, const PixelBox& seed, cv::Mat* mask, std::string* error,
+                       ObjectVerdict* verdict) {
+  ObjectVerdict unused;
+  if (!verdict) verdict = &unused;
+  *verdict = ObjectVerdict::NotOne;
   const double scale = std::min(1.0, double(kWorkingSide) / std::max(rgb.cols, rgb.rows));
   cv::Mat small;
   if (scale < 1.0)
@@ -246,6 +250,7 @@ bool FindObjectOutline(const cv::Mat& rgb, const PixelBox& seed, cv::Mat* mask, 
   }
   if (box.width < 8 || box.height < 8) {
     *error = "the picture is too small to find an object in";
+    *verdict = ObjectVerdict::TooSmall;
     return false;
   }
 
@@ -254,6 +259,7 @@ bool FindObjectOutline(const cv::Mat& rgb, const PixelBox& seed, cv::Mat* mask, 
              (seed.width > 0 ? std::string("--object box: give a box with room around the object")
                              : std::string("picture: take the photo with the whole object in it, or give "
                                            "--object WxH+X+Y, a box around the object"));
+    *verdict = ObjectVerdict::CutByFrame;
     return false;
   }
   cv::Mat labels, bgModel, fgModel;
@@ -299,6 +305,7 @@ bool FindObjectOutline(const cv::Mat& rgb, const PixelBox& seed, cv::Mat* mask, 
       *error = "the object touches the " + SideName(side) + " edge of the " +
                (seed.width > 0 ? std::string("--object box: give a box with room around the object")
                                : std::string("picture: take the photo with the whole object in it, or ") + tryBox);
+      *verdict = ObjectVerdict::CutByFrame;
       return false;
     }
   }
@@ -317,6 +324,7 @@ bool FindObjectOutline(const cv::Mat& rgb, const PixelBox& seed, cv::Mat* mask, 
   } else {
     *mask = outline;
   }
+  *verdict = ObjectVerdict::Found;
   return true;
 }
 

@@ -36,6 +36,26 @@ void WriteDebugPictures(const cv::Mat& rgb, const cv::Mat& mask, const std::vect
   write("front.ppm", flat);
 }
 
+// The picture's colour planes as three (a gray picture's repeated), in
+// place where it has just three.
+cv::Mat ColourPlanes(const Document& photo) {
+  cv::Mat stored(photo.height, photo.width, CV_8UC(photo.planes()),
+                 const_cast<uint8_t*>(photo.pixels.data()), photo.rowBytes());
+  cv::Mat rgb;
+  if (photo.colorPlanes == 1) {
+    cv::Mat gray;
+    cv::extractChannel(stored, gray, 0);
+    cv::cvtColor(gray, rgb, cv::COLOR_GRAY2RGB);
+  } else if (photo.planes() == 3) {
+    rgb = stored;
+  } else {
+    const int pairs[] = {0, 0, 1, 1, 2, 2};
+    rgb.create(stored.size(), CV_8UC3);
+    cv::mixChannels(&stored, 1, &rgb, 1, pairs, 3);
+  }
+  return rgb;
+}
+
 bool CorrectPhoto(const Document& photo, const PhotoRequest& request, PhotoView* view, PhotoOutline* outline,
                   std::string* error) {
   try {
@@ -43,22 +63,7 @@ bool CorrectPhoto(const Document& photo, const PhotoRequest& request, PhotoView*
       *error = "--photo takes colour or gray photos, not this picture's mode";
       return false;
     }
-    // The photo's colour planes, as three (a gray photo's repeated).
-    cv::Mat stored(photo.height, photo.width, CV_8UC(photo.planes()),
-                   const_cast<uint8_t*>(photo.pixels.data()), photo.rowBytes());
-    cv::Mat rgb;
-    if (photo.colorPlanes == 1) {
-      cv::Mat gray;
-      cv::extractChannel(stored, gray, 0);
-      cv::cvtColor(gray, rgb, cv::COLOR_GRAY2RGB);
-    } else if (photo.planes() == 3) {
-      rgb = stored;
-    } else {
-      const int pairs[] = {0, 0, 1, 1, 2, 2};
-      rgb.create(stored.size(), CV_8UC3);
-      cv::mixChannels(&stored, 1, &rgb, 1, pairs, 3);
-    }
-
+    const cv::Mat rgb = ColourPlanes(photo);
     cv::Mat mask;
     if (!FindObjectOutline(rgb, request.object, &mask, error)) return false;
     ViewPose pose;
@@ -118,7 +123,25 @@ bool BakeAround(const std::vector<const Document*>& textures, Document* whole, s
   }
 }
 
-const PhotoLibrary kLibrary = {kPhotoLibraryVersion, CorrectPhoto, BakeAround};
+ObjectVerdict FindObjectBox(const Document& picture, PixelBox* box, std::string* error) {
+  try {
+    if (picture.imageMode != plugInModeRGBColor && picture.imageMode != plugInModeGrayScale) {
+      *error = "the object finder takes colour or gray pictures";
+      return ObjectVerdict::NotOne;
+    }
+    cv::Mat mask;
+    ObjectVerdict verdict = ObjectVerdict::NotOne;
+    if (!FindObjectOutline(ColourPlanes(picture), PixelBox{}, &mask, error, &verdict)) return verdict;
+    const cv::Rect found = cv::boundingRect(mask);
+    *box = PixelBox{found.width, found.height, found.x, found.y};
+    return ObjectVerdict::Found;
+  } catch (const cv::Exception& exception) {
+    *error = std::string("the object could not be found: ") + exception.what();
+    return ObjectVerdict::NotOne;
+  }
+}
+
+const PhotoLibrary kLibrary = {kPhotoLibraryVersion, CorrectPhoto, BakeAround, FindObjectBox};
 
 }  // namespace
 

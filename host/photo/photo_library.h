@@ -22,7 +22,7 @@
 #include "host/run/document.h"
 
 // Raised whenever a record or the table changes.
-constexpr uint32_t kPhotoLibraryVersion = 1;
+constexpr uint32_t kPhotoLibraryVersion = 2;
 
 enum class PhotoShape : int32_t { Cylinder, Cone, Sphere };
 
@@ -71,6 +71,14 @@ struct PhotoOutline {
   std::vector<uint8_t> mask;
 };
 
+// How the object finder ended.
+enum class ObjectVerdict : int32_t {
+  Found,       // one whole object
+  CutByFrame,  // an object the frame (or the box) cuts: it may fill the picture
+  NotOne,      // no object, or several
+  TooSmall,    // a picture too small to look in
+};
+
 struct PhotoLibrary {
   uint32_t version;
   // Finds the object, fits the view and resamples the photo into the front
@@ -83,6 +91,10 @@ struct PhotoLibrary {
   // `notes` the gaps the views leave.
   bool (*bakeAround)(const std::vector<const Document*>& textures, Document* whole, std::vector<double>* turns,
                      std::vector<std::string>* notes, std::string* error);
+  // The box of the one object in a picture, as --photo finds it (for
+  // --auto-crop on a picture without a uniform backdrop); `error` says why
+  // when the verdict is not Found.
+  ObjectVerdict (*findObjectBox)(const Document& picture, PixelBox* box, std::string* error);
 };
 
 // The name of the shared object and of the function it exports.

@@ -59,7 +59,9 @@ std::vector<cv::Point2f> PredictedOutline(PhotoShape shape, const ViewPose& pose
 // Step 1: the object's outline in the photo (a filled mask, 255 inside).
 // `seed` with a width of 0 seeds by the middle of the picture. False and a
 // message that says what to try.
-bool FindObjectOutline(const cv::Mat& rgb, const PixelBox& seed, cv::Mat* mask, std::string* error);
+// `verdict` says which way the finder ended.
+bool FindObjectOutline(const cv::Mat& rgb, const PixelBox& seed, cv::Mat* mask, std::string* error,
+                       ObjectVerdict* verdict = nullptr);
 
 // About `count` points spread evenly along the outline of `mask`, each
 // moved onto the photo's edge nearby to a fraction of a pixel.

@@ -273,6 +273,35 @@ TEST_F(PhotoTest, AroundRefusesPhotosThatDoNotOverlapAndWhatMakesNoOneTexture) {
   }
 }
 
+TEST_F(PhotoTest, AutoCropFallsBackOnTheObjectFinderWithoutABackdrop) {
+  // A can on a checkered floor before a wall: the corners differ, and the
+  // finder's box is the can's (about 210 x 290 at +270+355).
+  const CliResult floor = Run({"bake", kSamples + "photos/can_floor.jpg", "-o", "can.png", "--auto-crop"});
+  ASSERT_EQ(floor.exitCode, 0) << floor.err;
+  const size_t at = floor.err.find("auto-crop: ");
+  ASSERT_NE(at, std::string::npos) << floor.err;
+  int w = 0, h = 0, x = 0, y = 0;
+  ASSERT_EQ(std::sscanf(floor.err.c_str() + at, "auto-crop: %dx%d+%d+%d", &w, &h, &x, &y), 4) << floor.err;
+  EXPECT_NE(floor.err.find("from the object's outline"), std::string::npos) << floor.err;
+  EXPECT_NEAR(x + w / 2.0, 375, 12) << floor.err;
+  EXPECT_NEAR(w, 210, 20) << floor.err;
+  EXPECT_GT(h, 250) << floor.err;
+  EXPECT_LT(h, 330) << floor.err;
+  // A floor alone: no object, refused with what to give instead.
+  Picture checkers{400, 400, 3, std::vector<uint8_t>(400 * 400 * 3), {}, {}};
+  for (int row = 0; row < 400; ++row)
+    for (int column = 0; column < 400; ++column)
+      for (int c = 0; c < 3; ++c)
+        checkers.pixels[(size_t(row) * 400 + column) * 3 + c] = ((row / 50 + column / 50) % 2) ? 200 : uint8_t(60 + 20 * c);
+  WritePicture(Path("checkers.png"), checkers);
+  const CliResult none = Run({"bake", "checkers.png", "-o", "out.png", "--auto-crop"});
+  EXPECT_EQ(none.exitCode, 1) << none.err;
+  for (const char* said : {"no object found", "--crop WxH+X+Y", "--photo", "--object"})
+    EXPECT_NE(none.err.find(said), std::string::npos) << said << ": " << none.err;
+  const std::vector<std::string> written = {"can.png", "checkers.png"};
+  EXPECT_EQ(FolderEntries(folder()), written) << "nothing is written";
+}
+
 TEST_F(PhotoTest, ACupWiderAtTheTopIsTheUpsideDownBakeTurnedBack) {
   const Picture source = PatternPicture(40, 30, 3);
   WritePicture(Path("in.png"), source);
