@@ -245,8 +245,9 @@ bool FormatHasNoAlpha(const std::string& path) {
 }
 
 // Fills what no photo shows with the background colour (white unless
-// given), opaque.
-int FillUnseen(const BakeOptions& options, Document* document) {
+// given), opaque; for a format without a transparency plane the plane
+// goes, so nothing is dropped with a warning.
+int FillUnseen(const BakeOptions& options, const std::string& output, Document* document) {
   std::vector<uint8_t> fill = {255, 255, 255};
   std::string error;
   if (!options.background.empty() && !ParseColorText(options.background, &fill, &error)) {
@@ -257,6 +258,13 @@ int FillUnseen(const BakeOptions& options, Document* document) {
     if (document->pixels[i + 3] != 0) continue;
     for (size_t c = 0; c < 3; ++c) document->pixels[i + c] = fill[std::min(c, fill.size() - 1)];
     document->pixels[i + 3] = 255;
+  }
+  if (FormatHasNoAlpha(output)) {
+    const size_t count = size_t(document->width) * size_t(document->height);
+    for (size_t i = 0; i < count; ++i)
+      for (size_t c = 0; c < 3; ++c) document->pixels[i * 3 + c] = document->pixels[i * 4 + c];
+    document->pixels.resize(count * 3);
+    document->hasTransparency = false;
   }
   return kExitSuccess;
 }
@@ -317,7 +325,7 @@ int CorrectPhotoForBake(const BakeOptions& options, const std::string& input, co
   // background colour where it is given or the output cannot be
   // transparent.
   if (!keepTransparent && (!options.background.empty() || FormatHasNoAlpha(output)))
-    return FillUnseen(options, document);
+    return FillUnseen(options, output, document);
   return kExitSuccess;
 }
 
@@ -560,7 +568,7 @@ std::vector<std::string> ChildArguments(const BakeOptions& options, const std::s
                                         const std::string& output) {
   std::vector<std::string> a = {"bake", input, "-o", output, "--no-progress"};
   const ParameterChoices& c = options.choices;
-  if (c.primType) a.insert(a.end(), {"--type", NameOfCode(kPrimTypes, *c.primType)});
+  if (c.primType) a.insert(a.end(), {"--type", options.cone ? "cone" : NameOfCode(kPrimTypes, *c.primType)});
   if (c.subdivide) a.insert(a.end(), {"--subdivide", std::to_string(*c.subdivide)});
   if (c.taperRatio && !options.photo.photo) a.insert(a.end(), {"--taper", std::to_string(*c.taperRatio)});
   // Given as such: the photo mode and a cup wider at the top read them.
@@ -728,7 +736,7 @@ int BakeAroundPhotos(const BakeOptions& options) {
   }
   for (const std::string& note : notes) PrintWarning(note);
   if (!options.background.empty() || FormatHasNoAlpha(options.output))
-    if (int code = FillUnseen(options, &whole); code != kExitSuccess) return code;
+    if (int code = FillUnseen(options, options.output, &whole); code != kExitSuccess) return code;
   std::vector<std::string> warnings;
   if (!CheckOutputFormat(options.output, whole, &warnings, &error)) {
     PrintError(error);

@@ -273,6 +273,18 @@ TEST_F(PhotoTest, AroundRefusesPhotosThatDoNotOverlapAndWhatMakesNoOneTexture) {
   }
 }
 
+TEST_F(PhotoTest, SeveralPhotosAreBakedEachAsItsOwnPhoto) {
+  // Each child process gets the photo options, and a cone stays a cone.
+  const std::string photos = kSamples + "photos/";
+  const CliResult result = Run({"bake", photos + "cup.jpg", photos + "mug.jpg", "-o", ".", "--photo", "--type", "cone"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.err.find("taper 40"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("(wider at the top)"), std::string::npos) << result.err;
+  const std::vector<std::string> written = {"cup.jpg", "mug.jpg"};
+  EXPECT_EQ(FolderEntries(folder()), written);
+  EXPECT_EQ(ReadPicture(Path("cup.jpg")).channels, 3);
+}
+
 TEST_F(PhotoTest, AutoCropFallsBackOnTheObjectFinderWithoutABackdrop) {
   // A can on a checkered floor before a wall: the corners differ, and the
   // finder's box is the can's (about 210 x 290 at +270+355).
