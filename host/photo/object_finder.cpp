@@ -264,7 +264,18 @@ bool FindObjectOutline(const cv::Mat& rgb, const PixelBox& seed, cv::Mat* mask, 
   }
   cv::Mat labels, bgModel, fgModel;
   if (!SeedLabels(small, box, &labels, error)) return false;
-  cv::grabCut(small, labels, box, bgModel, fgModel, 4, cv::GC_INIT_WITH_MASK);
+  // The cut runs only where the object may be (with a rim of the sure
+  // background around it to learn the background's colours there): all
+  // else is background already.
+  cv::Rect near = cv::boundingRect(labels != cv::GC_BGD);
+  // A rim wide enough that the background's own colours outnumber the
+  // object's parts that look like them.
+  const int rim = std::max(8, std::max(near.width, near.height) / 3);
+  near = cv::Rect(near.x - rim, near.y - rim, near.width + 2 * rim, near.height + 2 * rim) &
+         cv::Rect(0, 0, small.cols, small.rows);
+  cv::Mat nearLabels = labels(near).clone();
+  cv::grabCut(small(near), nearLabels, cv::Rect(), bgModel, fgModel, 4, cv::GC_INIT_WITH_MASK);
+  nearLabels.copyTo(labels(near));
   cv::Mat found = (labels == cv::GC_FGD) | (labels == cv::GC_PR_FGD);
   // Specks and threads of a cut are no object.
   cv::morphologyEx(found, found, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
@@ -336,16 +347,21 @@ std::vector<cv::Point2f> OutlinePoints(const cv::Mat& rgb, const cv::Mat& mask, 
   const auto& contour = *std::max_element(contours.begin(), contours.end(), [](const auto& a, const auto& b) {
     return a.size() < b.size();
   });
-  // The edge: where the brightness changes most, across the outline.
+  // The edge: where the brightness changes most, across the outline;
+  // worked out around the outline only.
+  const cv::Rect bounds = cv::boundingRect(contour);
+  const int margin = 16;
+  const cv::Rect area = cv::Rect(bounds.x - margin, bounds.y - margin, bounds.width + 2 * margin,
+                                 bounds.height + 2 * margin) & cv::Rect(0, 0, rgb.cols, rgb.rows);
   cv::Mat gray, dx, dy, strength;
-  cv::cvtColor(rgb, gray, cv::COLOR_RGB2GRAY);
+  cv::cvtColor(rgb(area), gray, cv::COLOR_RGB2GRAY);
   gray.convertTo(gray, CV_32F);
   cv::Sobel(gray, dx, CV_32F, 1, 0, 3);
   cv::Sobel(gray, dy, CV_32F, 0, 1, 3);
   cv::magnitude(dx, dy, strength);
   // Bilinear, at a point of the picture (pixel centres at half numbers).
   auto at = [&](double px, double py) {
-    const double x = px - 0.5, y = py - 0.5;
+    const double x = px - 0.5 - area.x, y = py - 0.5 - area.y;
     const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
     if (x0 < 0 || y0 < 0 || x0 + 1 >= strength.cols || y0 + 1 >= strength.rows) return 0.0;
     const double fx = x - x0, fy = y - y0;

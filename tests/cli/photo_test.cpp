@@ -232,14 +232,14 @@ TEST_F(PhotoTest, AroundJoinsTurnedPhotosInAnyOrderIntoOneTextureAllTheWayRound)
     from += 2;
   }
   EXPECT_EQ(turns[0], 0.0) << line;
-  EXPECT_NEAR(turns[1], 240, 3) << line;
-  EXPECT_NEAR(turns[2], 120, 3) << line;
+  EXPECT_NEAR(turns[1], 240, 1.5) << line;
+  EXPECT_NEAR(turns[2], 120, 1.5) << line;
   EXPECT_EQ(result.err.find("do not show"), std::string::npos) << "three turns show it all: " << result.err;
   const Picture whole = ReadPicture(Path("whole.png"));
   const Picture one = (Run({"bake", photos + "turn_0.jpg", "-o", "one.png", "--photo", "-q"}), ReadPicture(Path("one.png")));
   EXPECT_NEAR(whole.width, 2 * one.width, 2) << "360 degrees at the photos' resolution";
   std::string error;
-  EXPECT_GE(ScoreTexture(Path("whole.png"), kSamples + "truth/label.png", ScoredPart::AllRound, &error).psnr, 18.5)
+  EXPECT_GE(ScoreTexture(Path("whole.png"), kSamples + "truth/label.png", ScoredPart::AllRound, &error).psnr, 22.5)
       << error;
 }
 
