@@ -29,8 +29,11 @@ constexpr double kRegisteredDegrees = 72.0;
 // a half round, and agree there at least this well.
 constexpr double kLeastOverlap = 0.12;
 constexpr double kLeastAgreement = 0.5;
-// The coarse search's texture width, in columns per half round.
-constexpr int kCoarseHalf = 96;
+// The coarse search's texture width, in columns per half round, and the
+// fine search's at most (under half a degree a column: finer registers
+// no better, and costs the square).
+constexpr int kCoarseHalf = 160;
+constexpr int kFineHalf = 480;
 
 struct Texture {
   cv::Mat colour;  // CV_32FC3
@@ -168,16 +171,22 @@ bool BakeAroundTextures(const std::vector<const Document*>& documents, Document*
   const int half = std::max(8, int(std::lround(widthPerHeight * height)));
   const int round = 2 * half;
   const int coarseHeight = std::max(8, int(std::lround(double(kCoarseHalf) * height / half)));
+  const int fineHalf = std::min(half, kFineHalf);
+  const int fineHeight = std::max(8, int(std::lround(double(fineHalf) * height / half)));
   std::vector<Texture> fine, coarse;
   for (const Document* d : documents) {
-    fine.push_back(Prepare(*d, half, height));
+    fine.push_back(Prepare(*d, fineHalf, fineHeight));
     coarse.push_back(Prepare(*d, kCoarseHalf, coarseHeight));
   }
 
   // Every pair, both ways round being the same placement.
   std::vector<std::vector<Placement>> pairs(n, std::vector<Placement>(n));
   for (size_t i = 0; i < n; ++i)
-    for (size_t j = i + 1; j < n; ++j) pairs[i][j] = Register(coarse[i], coarse[j], fine[i], fine[j]);
+    for (size_t j = i + 1; j < n; ++j) {
+      pairs[i][j] = Register(coarse[i], coarse[j], fine[i], fine[j]);
+      // In the whole texture's columns.
+      pairs[i][j].shift = int(std::lround(double(pairs[i][j].shift) * half / fineHalf)) % round;
+    }
 
   // The tree of best agreements from the first photo (Prim's).
   std::vector<int> shift(n, 0);
