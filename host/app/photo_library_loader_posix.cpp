@@ -1,8 +1,7 @@
 #include "host/app/photo_library_loader.h"
 
-#include <dlfcn.h>
-
 #include "host/app/picture_library_loader.h"
+#include "host/photo/photo_library_open.h"
 
 namespace {
 
@@ -14,22 +13,11 @@ struct Opened {
 Opened Open() {
   Opened opened;
   const std::string path = HelperLibraryPath(kPhotoLibraryFile);
-  // Never closed: OpenCV's own static state lives as long as the process.
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* reason = dlerror();
+  std::string reason;
+  opened.library = OpenPhotoLibrary(path, &reason);
+  if (!opened.library)
     opened.error = "--photo needs the photo library '" + path + "' and OpenCV (on Debian: apt-get install " +
-                   "libopencv-imgproc406 libopencv-calib3d406), which cannot be loaded: " +
-                   (reason ? reason : "unknown reason");
-    return opened;
-  }
-  auto entry = reinterpret_cast<PhotoLibraryEntry>(dlsym(handle, kPhotoLibrarySymbol));
-  const PhotoLibrary* library = entry ? entry() : nullptr;
-  if (!library || library->version != kPhotoLibraryVersion) {
-    opened.error = "the photo library '" + path + "' is from another build of orbisfold";
-    return opened;
-  }
-  opened.library = library;
+                   "libopencv-imgproc406 libopencv-calib3d406), which cannot be loaded: " + reason;
   return opened;
 }
 
