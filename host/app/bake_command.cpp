@@ -570,14 +570,14 @@ std::vector<std::string> ChildArguments(const BakeOptions& options, const std::s
   const ParameterChoices& c = options.choices;
   if (c.primType) a.insert(a.end(), {"--type", options.cone ? "cone" : NameOfCode(kPrimTypes, *c.primType)});
   if (c.subdivide) a.insert(a.end(), {"--subdivide", std::to_string(*c.subdivide)});
-  if (c.taperRatio && !options.photo.photo) a.insert(a.end(), {"--taper", std::to_string(*c.taperRatio)});
-  // Given as such: the photo mode and a cup wider at the top read them.
-  if (c.taperRatio && options.photo.photo && !options.topRatio)
-    a.insert(a.end(), {"--taper", std::to_string(*c.taperRatio)});
+  // A top ratio is handed on as such: the photo mode and a cup wider at
+  // the top read it, not only the taper it sets.
   if (options.topRatio) {
     char ratio[40];
     std::snprintf(ratio, sizeof ratio, "%.17g", *options.topRatio);
     a.insert(a.end(), {"--top-ratio", ratio});
+  } else if (c.taperRatio) {
+    a.insert(a.end(), {"--taper", std::to_string(*c.taperRatio)});
   }
   if (c.interpolation) a.insert(a.end(), {"--resample", NameOfCode(kResamplings, *c.interpolation)});
   if (c.wrap) a.push_back(*c.wrap ? "--wrap" : "--no-wrap");

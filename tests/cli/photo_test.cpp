@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -338,6 +339,13 @@ TEST_F(PhotoTest, ACupWiderAtTheTopIsTheUpsideDownBakeTurnedBack) {
                              b.pixels.begin() + size_t(a.height - 1 - y) * 40 * 3))
           << "row " << y << (extra.empty() ? "" : " of the template");
   }
+  // Several pictures: each child bakes as the single run does (the last
+  // wide.png is the template's).
+  std::filesystem::create_directory(Path("batch"));
+  const CliResult batch = Run({"bake", "in.png", "flipped.png", "-o", "batch", "--type", "cone", "--top-ratio",
+                               "1.667", "--resample", "bilinear", "--template"});
+  ASSERT_EQ(batch.exitCode, 0) << batch.err;
+  EXPECT_EQ(ReadPicture(Path("batch/in.png")).pixels, ReadPicture(Path("wide.png")).pixels);
   const CliResult zero = Run({"bake", "in.png", "-o", "zero.png", "--type", "cone", "--top-ratio", "0"});
   EXPECT_EQ(zero.exitCode, 0) << zero.err;
   const CliResult far = Run({"bake", "in.png", "-o", "far.png", "--type", "cone", "--top-ratio", "101"});
