@@ -31,8 +31,10 @@ add_dependencies(orbisfold_api orbisfold_module)
 # Framing (crop, auto-crop, resize, the world-map canvas) through the
 # picture library, as the command frames pictures, where it is built.
 if(TARGET orbisfold_pictures)
+  # Auto-crop falls back on the photo library's object finder on a busy
+  # background, as the command's does.
   target_sources(orbisfold_api PRIVATE host/app/framing.cpp host/app/framing_ops_dispatch.cpp
-                 host/app/picture_library_loader_posix.cpp)
+                 host/app/picture_library_loader_posix.cpp host/app/photo_library_loader_posix.cpp)
   target_link_libraries(orbisfold_api PRIVATE CLI11::CLI11)
   target_compile_definitions(orbisfold_api PRIVATE ORBISFOLD_API_FRAMING=1)
   add_dependencies(orbisfold_api orbisfold_pictures)

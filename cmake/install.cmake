@@ -30,6 +30,10 @@ endif()
 if(TARGET orbisfold_pictures)
   install(TARGETS orbisfold_pictures LIBRARY DESTINATION ${ORBISFOLD_INSTALL_PRIVATE_LIBDIR})
 endif()
+if(TARGET orbisfold_photo)
+  # Packaged on its own (orbisfold-photo): OpenCV comes with it.
+  install(TARGETS orbisfold_photo LIBRARY DESTINATION ${ORBISFOLD_INSTALL_PRIVATE_LIBDIR} COMPONENT photo)
+endif()
 
 if(TARGET orbisfold_cli)
   set_target_properties(orbisfold_cli PROPERTIES INSTALL_RPATH "$ORIGIN/../${ORBISFOLD_INSTALL_PRIVATE_LIBDIR}")

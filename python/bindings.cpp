@@ -152,6 +152,64 @@ py::tuple Bake(py::array_t<uint8_t, py::array::c_style> pixels, const std::strin
   return py::make_tuple(result, outcome.resultCode, outcome.message, recorded);
 }
 
+orbisfold::Image ImageOf(const py::array_t<uint8_t, py::array::c_style>& pixels, const std::string& mode,
+                         int colorPlanes, bool transparency) {
+  if (pixels.ndim() != 3) throw py::value_error("the picture must be an H x W x planes array");
+  orbisfold::Image image;
+  image.height = int32_t(pixels.shape(0));
+  image.width = int32_t(pixels.shape(1));
+  image.mode = ModeOf(mode);
+  image.colorPlanes = colorPlanes;
+  image.transparency = transparency;
+  image.pixels.assign(pixels.data(), pixels.data() + pixels.size());
+  return image;
+}
+
+py::array_t<uint8_t> ArrayOf(const orbisfold::Image& image) {
+  py::array_t<uint8_t> array({py::ssize_t(image.height), py::ssize_t(image.width), py::ssize_t(image.planes())});
+  std::memcpy(array.mutable_data(), image.pixels.data(), image.pixels.size());
+  return array;
+}
+
+// A photo, or photos of one object turned between shots: the texture (or
+// None), the result code, the message, and the estimate (or the turns).
+py::tuple BakePhotos(std::vector<py::array_t<uint8_t, py::array::c_style>> photos, const std::string& mode,
+                     int colorPlanes, bool transparency, orbisfold::Parameters parameters,
+                     orbisfold::PhotoSettings photo, int64_t memory) {
+  std::vector<orbisfold::Image> images;
+  for (const auto& pixels : photos) images.push_back(ImageOf(pixels, mode, colorPlanes, transparency));
+  orbisfold::RunSettings settings;
+  settings.parameters = parameters;
+  settings.memoryBudget = int32_t(memory);
+  orbisfold::Module& module = TheModule();
+  orbisfold::RunOutcome outcome;
+  orbisfold::PhotoEstimate estimate;
+  orbisfold::Image whole;
+  std::vector<double> turns;
+  {
+    py::gil_scoped_release release;
+    if (images.size() == 1)
+      outcome = module.RunPhoto(images.front(), settings, photo, &estimate);
+    else
+      outcome = module.RunAround(images, settings, photo, &whole, &turns);
+  }
+  py::object result = py::none(), found = py::none();
+  if (outcome.ok() && images.size() == 1) {
+    result = ArrayOf(images.front());
+    py::dict fit;
+    fit["distance"] = estimate.distance;
+    fit["elevation"] = estimate.elevation;
+    fit["roll"] = estimate.roll;
+    fit["top_ratio"] = estimate.topRatio;
+    fit["taper"] = estimate.taper;
+    found = fit;
+  } else if (outcome.ok()) {
+    result = ArrayOf(whole);
+    found = py::cast(turns);
+  }
+  return py::make_tuple(result, outcome.resultCode, outcome.message, found);
+}
+
 std::string InfoJson() { return TheModule().info().json; }
 
 // The command's colour syntax: the bytes, or ValueError with its message.
@@ -189,6 +247,17 @@ PYBIND11_MODULE(_orbisfold, m) {
   m.def("_bake", &Bake, py::arg("pixels"), py::arg("mode"), py::arg("color_planes"), py::arg("transparency"),
         py::arg("selection"), py::arg("background"), py::arg("parameters"), py::arg("framing"), py::arg("play"),
         py::arg("record"), py::arg("memory"), py::arg("cancel"));
+  py::class_<orbisfold::PhotoSettings>(m, "_PhotoSettings")
+      .def(py::init<>())
+      .def_readwrite("type", &orbisfold::PhotoSettings::type)
+      .def_readwrite("lens", &orbisfold::PhotoSettings::lens)
+      .def_readwrite("distance", &orbisfold::PhotoSettings::distance)
+      .def_readwrite("elevation", &orbisfold::PhotoSettings::elevation)
+      .def_readwrite("top_ratio", &orbisfold::PhotoSettings::topRatio)
+      .def_readwrite("object", &orbisfold::PhotoSettings::object)
+      .def_readwrite("even_light", &orbisfold::PhotoSettings::evenLight);
+  m.def("_bake_photos", &BakePhotos, py::arg("photos"), py::arg("mode"), py::arg("color_planes"),
+        py::arg("transparency"), py::arg("parameters"), py::arg("photo"), py::arg("memory"));
   m.def("_info_json", &InfoJson);
   m.def("_parse_color", &ParseColor);
   m.def("_module_path", [] { return orbisfold::Module::DefaultPath(); });

@@ -15,7 +15,7 @@ extras=OFF
 packages_installed libgtest-dev libgmock-dev libbenchmark-dev && extras=ON
 cmake --preset default -DORBISFOLD_BUILD_TESTS=$extras -DORBISFOLD_BUILD_BENCH=$extras
 cmake --build --preset default --parallel "$(build_jobs)" --target orbisfold_cli orbisfold_module \
-  orbisfold_pictures closeness_score
+  orbisfold_pictures orbisfold_photo closeness_score texture_psnr
 
 orbisfold=build/orbisfold
 results=build/demo
@@ -40,6 +40,25 @@ bake cup_label.png samples/truth/label.png 0,0,1,1 samples/cup.png --type cone -
 bake ball_texture.png samples/truth/world.png 0,0,1,1 samples/ball.png --type sphere --resample bicubic
 bake world_map.png samples/truth/world.png "$front" samples/ball.png --type sphere --world-map --resample bicubic
 bake strips_label.png samples/truth/label.png 0,0,1,1 samples/strips.png --subdivide 4 --resample bicubic
+echo
+echo "Phone-like photos with --photo (closeness in dB to the true texture's facing half):"
+# photo NAME TRUTH PART INPUT... -- OPTIONS...
+photo() {
+  local name=$1 truth=$2 part=$3
+  shift 3
+  local inputs=()
+  while [ "$1" != "--" ]; do inputs+=("$1"); shift; done
+  shift
+  "$orbisfold" bake "${inputs[@]}" -o "$results/$name" --force --quiet --photo --resample bicubic "$@"
+  printf '  %-26s %s   (--photo %s)\n' "$results/$name" "$(build/texture_psnr "$results/$name" "$truth" "$part")" "$*"
+}
+photo can_phone.png samples/truth/label.png half samples/photos/can.jpg --
+photo can_floor.png samples/truth/label.png half samples/photos/can_floor.jpg -- --even-light
+photo cup_phone.png samples/truth/label.png half samples/photos/cup.jpg -- --type cone
+photo mug_phone.png samples/truth/label.png half samples/photos/mug.jpg -- --type cone
+photo ball_phone.png samples/truth/world.png hemisphere samples/photos/ball.jpg -- --type sphere --elevation 5
+photo can_around.png samples/truth/label.png round samples/photos/turn_0.jpg samples/photos/turn_120.jpg \
+  samples/photos/turn_240.jpg -- --around
 echo
 echo "And two mistakes the guide warns about:"
 bake can_as_cone.png samples/truth/label.png 0,0,1,1 samples/can.png --taper 100 --resample bicubic

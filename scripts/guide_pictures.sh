@@ -11,7 +11,7 @@ source scripts/install_missing.sh
 install_missing_packages
 cmake --preset default > /dev/null
 cmake --build --preset default --parallel "$(build_jobs)" --target orbisfold_cli orbisfold_module \
-  orbisfold_pictures closeness_score > /dev/null
+  orbisfold_pictures orbisfold_photo closeness_score texture_psnr > /dev/null
 
 orbisfold=$PWD/build/orbisfold
 score=$PWD/build/closeness_score
@@ -117,3 +117,28 @@ panel p1.png "$work/fit_right.png" "cone, taper 50: fits"
 panel p2.png "$work/fit_wrong.png" "taper 90: cuts the cup"
 panel p3.png "$work/fit_ball.png" "sphere: the inscribed ellipse"
 row fit p1.png p2.png p3.png
+
+# Phone photos: the photo, the outline found and the camera's fit (the
+# photo mode writes both when ORBISFOLD_PHOTO_DEBUG names a folder), the
+# corrected front view and the texture, scored in dB against the truth.
+psnr() { "$PWD/build/texture_psnr" "$work/$1" "$2" "${3:-half}" | cut -d' ' -f1-2; }
+mkdir -p "$work/fit"
+ORBISFOLD_PHOTO_DEBUG=$work/fit "$orbisfold" bake samples/photos/can_floor.jpg -o "$work/floor.png" --force --quiet \
+  --photo --even-light --resample bicubic
+oiiotool --nosoftwareattrib "$work/fit/outline.ppm" --cut 300x390+225+310 -o "$work/outline.png"
+oiiotool --nosoftwareattrib "$work/fit/front.ppm" -o "$work/front.png"
+bake floor_cropped.png samples/photos/can_floor.jpg --auto-crop --resample bicubic
+panel p1.png samples/photos/can_floor.jpg "the photo"
+panel p2.png "$work/outline.png" "outline, fit"
+panel p3.png "$work/front.png" "the front view"
+panel p4.png "$work/floor.png" "--photo: $(psnr floor.png "$label")"
+panel p5.png "$work/floor_cropped.png" "crop: $(psnr floor_cropped.png "$label")"
+row phone p1.png p2.png p3.png p4.png p5.png
+
+"$orbisfold" bake samples/photos/turn_0.jpg samples/photos/turn_120.jpg samples/photos/turn_240.jpg \
+  -o "$work/around.png" --force --quiet --photo --around --resample bicubic
+panel p1.png samples/photos/turn_0.jpg "turn_0.jpg"
+panel p2.png samples/photos/turn_120.jpg "turn_120.jpg"
+panel p3.png samples/photos/turn_240.jpg "turn_240.jpg"
+panel p4.png "$work/around.png" "--around: $(psnr around.png "$label" round), 360 degrees"
+row around p1.png p2.png p3.png p4.png

@@ -11,6 +11,9 @@
 # loaded when the first one is drawn) and the glTF model writer.
 orbisfold_build_packages=(cmake ninja-build g++ libopenimageio-dev libcli11-dev nlohmann-json3-dev
                           zlib1g-dev libdeflate-dev libisal-dev libcairo2-dev fonts-dejavu-core libtinygltf-dev)
+# The photo mode's library (segmentation, contours, remapping, a least
+# squares solver), built beside the command.
+orbisfold_build_packages+=(libopencv-dev)
 # The tests and benchmarks; oiiotool for the guide's pictures; the maths
 # suite's reference (MPFR); the Python module and its suite.
 orbisfold_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev openimageio-tools libmpfr-dev

@@ -5,6 +5,8 @@
 #include <dlfcn.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include <map>
@@ -19,6 +21,7 @@
 #include "host/app/run_parameters.h"
 #include "host/loading/module_loader.h"
 #include "host/loading/plugin_info.h"
+#include "host/photo/photo_library_open.h"
 #include "host/run/filter_run.h"
 #include "host/scripting/action_file.h"
 #include "host/scripting/command_defaults.h"
@@ -311,11 +314,13 @@ bool Module::WriteAction(const std::string& path, const Action& action, std::str
   return WriteActionFile(path, action.data().descriptor, error, &impl_->terminology);
 }
 
-std::string Module::DefaultPath() {
-  // The module is installed beside this library, as it is built beside it.
+namespace {
+
+// The folder of this library, where the module and the photo library are
+// installed, as they are built beside it; empty when unknown.
+std::string FolderOfThisLibrary() {
   Dl_info self;
-  if (dladdr(reinterpret_cast<void*>(&Module::DefaultPath), &self) == 0 || !self.dli_fname)
-    return ORBISFOLD_DEFAULT_MODULE;
+  if (dladdr(reinterpret_cast<void*>(&Module::DefaultPath), &self) == 0 || !self.dli_fname) return {};
   // The loader names the library by the run path it was found through
   // (".../orbisfold/../../../orbisfold/..."); the real path reads better.
   std::string file = self.dli_fname;
@@ -324,7 +329,44 @@ std::string Module::DefaultPath() {
     std::free(real);
   }
   const size_t slash = file.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : file.substr(0, slash);
+  return slash == std::string::npos ? "." : file.substr(0, slash);
+}
+
+const PhotoLibrary* LoadPhotoLibrary(std::string* error) {
+  static std::string reason;
+  static const PhotoLibrary* library = [] {
+    return OpenPhotoLibrary(FolderOfThisLibrary() + "/" + kPhotoLibraryFile, &reason);
+  }();
+  if (!library)
+    *error = "photos need the photo library " + std::string(kPhotoLibraryFile) + " and OpenCV: " + reason;
+  return library;
+}
+
+Document DocumentOf(const Image& image) {
+  Document document;
+  document.width = image.width;
+  document.height = image.height;
+  document.imageMode = ModeCode(image.mode);
+  document.colorPlanes = int16_t(image.colorPlanes);
+  document.hasTransparency = image.transparency;
+  document.pixels.assign(image.pixels.begin(), image.pixels.end());
+  document.selection = image.selection;
+  return document;
+}
+
+void TurnRowsOver(Image* image) {
+  const size_t row = size_t(image->width) * size_t(image->planes());
+  for (int32_t top = 0, bottom = image->height - 1; top < bottom; ++top, --bottom)
+    std::swap_ranges(image->pixels.begin() + top * row, image->pixels.begin() + (top + 1) * row,
+                     image->pixels.begin() + bottom * row);
+}
+
+}  // namespace
+
+std::string Module::DefaultPath() {
+  // The module is installed beside this library, as it is built beside it.
+  const std::string folder = FolderOfThisLibrary();
+  if (folder.empty()) return ORBISFOLD_DEFAULT_MODULE;
   return folder + "/" + ORBISFOLD_DEFAULT_MODULE;
 }
 
@@ -457,6 +499,81 @@ RunOutcome Module::Bake(const Image& image, const uint8_t* pixels, BakedPixels* 
     baked->height = document->height;
     baked->owner = std::move(document);
   }
+  return outcome;
+}
+
+RunOutcome Module::RunPhoto(Image& image, const RunSettings& settings, const PhotoSettings& photo,
+                            PhotoEstimate* estimate) {
+  RunOutcome outcome;
+  if (!CheckImage(image, image.pixels.size(), &outcome.message)) return outcome;
+  const std::map<std::string, PhotoShape> shapes = {
+      {"cylinder", PhotoShape::Cylinder}, {"cone", PhotoShape::Cone}, {"sphere", PhotoShape::Sphere}};
+  const auto shape = shapes.find(photo.type);
+  if (shape == shapes.end()) {
+    outcome.message = "a photo's type '" + photo.type + "' is not one of cone, cylinder, sphere";
+    return outcome;
+  }
+  if (!(photo.lens > 0)) {
+    outcome.message = "a photo's lens must be above 0 mm";
+    return outcome;
+  }
+  const PhotoLibrary* library = LoadPhotoLibrary(&outcome.message);
+  if (!library) return outcome;
+  PhotoRequest request;
+  request.shape = shape->second;
+  request.focalPixels = photo.lens * std::hypot(double(image.width), double(image.height)) / std::hypot(36.0, 24.0);
+  if (photo.distance) request.distance = *photo.distance;
+  if (photo.elevation) request.elevation = *photo.elevation;
+  if (photo.topRatio) request.topRatio = *photo.topRatio;
+  if (photo.object) request.object = PixelBox{(*photo.object)[0], (*photo.object)[1], (*photo.object)[2], (*photo.object)[3]};
+  request.evenLight = photo.evenLight;
+  PhotoView view;
+  if (!library->correctPhoto(DocumentOf(image), request, &view, nullptr, &outcome.message)) return outcome;
+
+  const PhotoEstimate fit{view.estimate.distance, view.estimate.elevation, view.estimate.roll,
+                          view.estimate.topRatio, request.shape == PhotoShape::Cone ? TaperOfTopRatio(view.estimate.topRatio) : 0};
+  const bool upsideDown = request.shape == PhotoShape::Cone && fit.topRatio > 1;
+  Image front = Image::FromPlanes(view.front.width, view.front.height, view.front.planes(),
+                                  std::vector<uint8_t>(view.front.pixels.begin(), view.front.pixels.end()));
+  front.background = image.background;
+  if (upsideDown) TurnRowsOver(&front);
+  RunSettings run = settings;
+  run.parameters.type = request.shape == PhotoShape::Sphere ? "sphere" : "cylinder";
+  run.parameters.taper = fit.taper;
+  outcome = Run(front, run);
+  if (!outcome.ok()) return outcome;
+  if (upsideDown) TurnRowsOver(&front);
+  image = std::move(front);
+  if (estimate) *estimate = fit;
+  return outcome;
+}
+
+RunOutcome Module::RunAround(const std::vector<Image>& photos, const RunSettings& settings,
+                             const PhotoSettings& photo, Image* whole, std::vector<double>* turns,
+                             std::vector<std::string>* notes) {
+  RunOutcome outcome;
+  if (photos.size() < 2 || photos.size() > 8) {
+    outcome.message = "one texture all the way round takes 2 to 8 photos, not " + std::to_string(photos.size());
+    return outcome;
+  }
+  std::vector<Document> textures;
+  for (const Image& one : photos) {
+    Image texture = one;
+    outcome = RunPhoto(texture, settings, photo);
+    if (!outcome.ok()) return outcome;
+    textures.push_back(DocumentOf(texture));
+  }
+  std::vector<const Document*> views;
+  for (const Document& texture : textures) views.push_back(&texture);
+  const PhotoLibrary* library = LoadPhotoLibrary(&outcome.message);
+  Document joined;
+  std::vector<double> found;
+  std::vector<std::string> said;
+  if (!library || !library->bakeAround(views, &joined, &found, &said, &outcome.message)) return outcome;
+  *whole = Image::FromPlanes(joined.width, joined.height, joined.planes(),
+                             std::vector<uint8_t>(joined.pixels.begin(), joined.pixels.end()));
+  if (turns) *turns = found;
+  if (notes) *notes = said;
   return outcome;
 }
 

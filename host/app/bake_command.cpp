@@ -25,6 +25,7 @@
 #include "host/app/module_path.h"
 #include "host/app/output_file.h"
 #include "host/app/parallel_runs.h"
+#include "host/app/photo_library_loader.h"
 #include "host/app/processor_count.h"
 #include "host/app/progress_bar.h"
 #include "host/app/result_names.h"
@@ -207,7 +208,146 @@ bool QualityApplies(const std::string& output) {
   return false;
 }
 
-int BakeOne(const BakeOptions& options, const std::string& input, const std::string& output) {
+// What the photo mode cannot be combined with, and its options without it.
+bool CheckPhotoUsage(const BakeOptions& o, std::string* error) {
+  const PhotoOptions& p = o.photo;
+  if (!p.photo) {
+    const char* alone = p.around ? "--around" : !p.object.empty() ? "--object" : p.focalLength ? "--focal-length"
+                        : p.distance ? "--distance" : p.elevation ? "--elevation" : p.evenLight ? "--even-light" : nullptr;
+    if (alone) *error = std::string(alone) + " works on photos: give --photo as well";
+    return !alone;
+  }
+  const ParameterChoices& c = o.choices;
+  const FramingOptions& f = o.framing;
+  const std::pair<bool, const char*> refused[] = {
+      {c.primType == kPrimTypeGlobe, "--type globe (a photo shows a ball: --type sphere)"},
+      {c.subdivide && *c.subdivide > 1, "--subdivide above 1 (a photo shows the object once)"},
+      {c.makeTemplate && *c.makeTemplate, "--template"},
+      {!o.selection.empty(), "--selection"},
+      {!f.select.empty(), "--select"},
+      {!f.crop.empty(), "--crop (give --object WxH+X+Y, a box around the object)"},
+      {f.autoCrop, "--auto-crop (the photo mode finds the object itself)"},
+      {o.dialog || !o.dialogScript.empty() || !o.previewOut.empty() || !o.dialogSnapshot.empty(),
+       "the dialog (--dialog, --dialog-script, --preview-out, --dialog-snapshot)"},
+      {p.around && f.worldMap, "--world-map with --around (the texture is already all the way round)"},
+      {p.around && o.namePattern != "{name}", "--name with --around (-o names the one texture)"},
+      {p.around && o.jobs > 0, "-j with --around (the photos make one texture)"},
+      {p.around && (!o.model.empty() || !o.viewPage.empty()), "--model or --view yet"},
+      {p.around && !o.record.empty(), "--record (each photo is a run of its own)"},
+  };
+  for (const auto& [given, what] : refused) {
+    if (given) {
+      *error = std::string("--photo") + (p.around ? " --around" : "") + " cannot be combined with " + what;
+      return false;
+    }
+  }
+  return true;
+}
+
+PhotoShape PhotoShapeOf(const BakeOptions& options) {
+  if (options.choices.primType == kPrimTypeSphere) return PhotoShape::Sphere;
+  return options.cone ? PhotoShape::Cone : PhotoShape::Cylinder;
+}
+
+// Output formats without a transparency plane, where what the photo does
+// not show is filled with the background colour instead.
+bool FormatHasNoAlpha(const std::string& path) {
+  const size_t dot = path.find_last_of('.');
+  const std::string extension = dot == std::string::npos ? "" : Lower(path.substr(dot + 1));
+  return extension == "jpg" || extension == "jpeg" || extension == "jpe" || extension == "bmp" ||
+         extension == "ppm" || extension == "pnm";
+}
+
+// Fills what no photo shows with the background colour (white unless
+// given), opaque; for a format without a transparency plane the plane
+// goes, so nothing is dropped with a warning.
+int FillUnseen(const BakeOptions& options, const std::string& output, Document* document) {
+  std::vector<uint8_t> fill = {255, 255, 255};
+  std::string error;
+  if (!options.background.empty() && !ParseColorText(options.background, &fill, &error)) {
+    PrintError("--background: " + error);
+    return kExitUsage;
+  }
+  for (size_t i = 0; i + 3 < document->pixels.size(); i += 4) {
+    if (document->pixels[i + 3] != 0) continue;
+    for (size_t c = 0; c < 3; ++c) document->pixels[i + c] = fill[std::min(c, fill.size() - 1)];
+    document->pixels[i + 3] = 255;
+  }
+  if (FormatHasNoAlpha(output)) {
+    const size_t count = size_t(document->width) * size_t(document->height);
+    for (size_t i = 0; i < count; ++i)
+      for (size_t c = 0; c < 3; ++c) document->pixels[i * 3 + c] = document->pixels[i * 4 + c];
+    document->pixels.resize(count * 3);
+    document->hasTransparency = false;
+  }
+  return kExitSuccess;
+}
+
+// --photo: replaces the photo with the front view the module expects,
+// and says what the bake needs of the fit: the taper of a cone, whether
+// it is baked upside down.
+int CorrectPhotoForBake(const BakeOptions& options, const std::string& input, const std::string& output,
+                        const PictureMetadata& metadata, Document* document, std::optional<int32_t>* taper,
+                        bool* upsideDown, bool keepTransparent) {
+  std::string error;
+  const PhotoLibrary* library = LoadPhotoLibrary(&error);
+  if (!library) {
+    PrintError(error);
+    return kExitRunFailed;
+  }
+  PhotoRequest request;
+  request.shape = PhotoShapeOf(options);
+  std::string lens;
+  request.focalPixels = FocalPixels(options.photo, metadata, document->width, document->height, &lens);
+  if (!options.photo.object.empty()) {
+    if (!ParsePixelBox(options.photo.object, &request.object, &error)) {
+      PrintError("--object: " + error);
+      return kExitUsage;
+    }
+    const PixelBox& box = request.object;
+    if (box.width < 1 || box.height < 1 || box.x < 0 || box.y < 0 || int64_t(box.x) + box.width > document->width ||
+        int64_t(box.y) + box.height > document->height) {
+      PrintError("--object " + options.photo.object + " is not inside " + Quoted(input) + " (" +
+                 std::to_string(document->width) + " x " + std::to_string(document->height) + ")");
+      return kExitUsage;
+    }
+  }
+  if (options.photo.distance) request.distance = *options.photo.distance;
+  if (options.photo.elevation) request.elevation = *options.photo.elevation;
+  // An explicit taper wins over the fitted one.
+  if (options.topRatio) request.topRatio = *options.topRatio;
+  else if (options.cone && options.choices.taperRatio) request.topRatio = 1.0 - *options.choices.taperRatio / 100.0;
+  request.evenLight = options.photo.evenLight;
+  request.threads = options.threads;
+  PhotoView view;
+  if (!library->correctPhoto(*document, request, &view, nullptr, &error)) {
+    PrintError(Quoted(input) + ": " + error + "; nothing was written");
+    return kExitRunFailed;
+  }
+  const PhotoEstimate& estimate = view.estimate;
+  if (request.shape == PhotoShape::Cone) {
+    *taper = options.choices.taperRatio ? *options.choices.taperRatio : TaperOfTopRatio(estimate.topRatio);
+    *upsideDown = estimate.topRatio > 1;
+  } else if (request.shape == PhotoShape::Cylinder) {
+    *taper = 0;
+  }
+  if (!options.quiet)
+    std::fprintf(stderr, "orbisfold: %s: %s\n", Quoted(input).c_str(),
+                 DescribeEstimate(estimate, request.shape, lens, taper->value_or(0)).c_str());
+  *document = std::move(view.front);
+  // Where the photo does not show the object: transparent, or the
+  // background colour where it is given or the output cannot be
+  // transparent.
+  if (!keepTransparent && (!options.background.empty() || FormatHasNoAlpha(output)))
+    return FillUnseen(options, output, document);
+  return kExitSuccess;
+}
+
+// Bakes one picture into `output`; with `baked`, hands the texture back
+// instead of writing it (the photos of --around), `output` naming the file
+// the whole will go to.
+int BakeOne(const BakeOptions& options, const std::string& input, const std::string& output,
+            Document* baked = nullptr) {
   // The picture as messages name it: a picture from standard input is kept
   // in a temporary file whose name means nothing to the user.
   const bool fromStream = options.inputs.size() == 1 && options.inputs.front() == kStreamName;
@@ -280,6 +420,14 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
       return kExitRunFailed;
     }
   }
+  std::optional<int32_t> fittedTaper;
+  bool upsideDown = options.upsideDown;
+  if (options.photo.photo) {
+    if (int code = CorrectPhotoForBake(options, input, output, metadata, &document, &fittedTaper, &upsideDown,
+                                       baked != nullptr);
+        code != kExitSuccess)
+      return code;
+  }
   std::vector<std::string> notes;
   bool usageFault = false;
   if (!FramePicture(options.framing, fromStream ? kStreamName : input, &document, &notes, &usageFault, &error)) {
@@ -288,7 +436,6 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
   }
   if (!options.quiet)
     for (const std::string& note : notes) std::fprintf(stderr, "orbisfold: %s\n", Printable(note).c_str());
-  if (options.upsideDown) TurnUpsideDown(&document);
   timings.decode += clock.Lap();
 
   SetDefaultBackground(&document);
@@ -305,6 +452,9 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
   const std::string modulePath = options.module.empty() ? DefaultModulePath() : options.module;
   Descriptor descriptor;
   if (int code = BuildDescriptor(options, modulePath, &descriptor); code != kExitSuccess) return code;
+  if (fittedTaper) SetItem(&descriptor, IntegerItem(kKeyTaperRatio, *fittedTaper));
+  // A cup wider at the top is baked narrow end first, and turned back.
+  if (upsideDown) TurnUpsideDown(&document);
   if (options.framing.worldMap) {
     const DescriptorItem* type = FindItem(descriptor, kKeyPrimType);
     const DescriptorItem* makeTemplate = FindItem(descriptor, kKeyMakeTemplate);
@@ -314,7 +464,7 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
     }
   }
   const DescriptorItem* makesTemplate = FindItem(descriptor, kKeyMakeTemplate);
-  const ModelRequest modelRequest{options.model, options.viewPage, options.framing.worldMap, options.upsideDown};
+  const ModelRequest modelRequest{options.model, options.viewPage, options.framing.worldMap, upsideDown};
   if (int code = CheckModelRequest(modelRequest, makesTemplate && makesTemplate->boolean, input, options.force);
       code != kExitSuccess)
     return code;
@@ -379,13 +529,17 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
     const bool named = ReadModuleInfo(modulePath, &properties, &terminology, &unnamed);
     std::fprintf(stderr, "orbisfold: %s ran with: %s\n", Printable(shown).c_str(),
                  result.recorded
-                     ? DescribeRunShape(*result.recorded, options.upsideDown).append(": ")
+                     ? DescribeRunShape(*result.recorded, upsideDown).append(": ")
                            .append(DescribeRunParameters(*result.recorded, named ? &terminology : nullptr)).c_str()
                      : "no parameters handed back");
     std::fprintf(stderr, "orbisfold: band plan: %s\n", DescribeBandPlan(result, run.maxSpace.value_or(result.preparedMaxSpace)).c_str());
   }
 
-  if (options.upsideDown) TurnUpsideDown(&document);
+  if (upsideDown) TurnUpsideDown(&document);
+  if (baked) {
+    *baked = std::move(document);
+    return kExitSuccess;
+  }
   if (options.framing.worldMap && !PlaceOnWorldMap(&document, &error)) {
     PrintError(error);
     return kExitRunFailed;
@@ -444,11 +598,12 @@ std::vector<std::string> ChildArguments(const BakeOptions& options, const std::s
                                         const std::string& output) {
   std::vector<std::string> a = {"bake", input, "-o", output, "--no-progress"};
   const ParameterChoices& c = options.choices;
-  if (c.primType) a.insert(a.end(), {"--type", NameOfCode(kPrimTypes, *c.primType)});
+  if (c.primType) a.insert(a.end(), {"--type", options.cone ? "cone" : NameOfCode(kPrimTypes, *c.primType)});
   if (c.subdivide) a.insert(a.end(), {"--subdivide", std::to_string(*c.subdivide)});
-  // A top ratio also says whether the picture is turned over.
+  // A top ratio is handed on as such: the photo mode and a cup wider at
+  // the top read it, not only the taper it sets.
   if (options.topRatio) {
-    char ratio[32];
+    char ratio[40];
     std::snprintf(ratio, sizeof ratio, "%.17g", *options.topRatio);
     a.insert(a.end(), {"--top-ratio", ratio});
   } else if (c.taperRatio) {
@@ -471,6 +626,7 @@ std::vector<std::string> ChildArguments(const BakeOptions& options, const std::s
   if (options.dialog) a.insert(a.end(), {"--dialog", "--dialog-notice-shown"});
   for (const std::string& param : options.params) a.insert(a.end(), {"--param", param});
   AppendFramingArguments(options.framing, &a);
+  AppendPhotoArguments(options.photo, &a);
   if (!options.module.empty()) a.insert(a.end(), {"--module", options.module});
   if (options.quiet) a.push_back("--quiet");
   if (options.timings) a.push_back("--timings");
@@ -560,6 +716,72 @@ int BakeMany(const BakeOptions& options) {
   if (failures > 0) {
     PrintError(std::to_string(failures) + " of " + std::to_string(runs.size()) + " pictures were not baked");
     return CancelRequested() ? CancelExitCode() : kExitRunFailed;
+  }
+  return kExitSuccess;
+}
+
+// --photo --around: the photos' textures, registered and blended into one
+// texture all the way round, written to -o.
+int BakeAroundPhotos(const BakeOptions& options) {
+  std::string error;
+  if (options.inputs.size() < 2 || options.inputs.size() > 8) {
+    PrintError("--around makes one texture from 2 to 8 photos of one object turned between shots, not " +
+               std::to_string(options.inputs.size()));
+    return kExitUsage;
+  }
+  if (options.output == kStreamName || IsFolder(options.output)) {
+    PrintError("with --around, -o names the file of the one texture");
+    return kExitUsage;
+  }
+  if (std::count(options.inputs.begin(), options.inputs.end(), kStreamName) > 0) {
+    PrintError("with --around, each photo is a file");
+    return kExitUsage;
+  }
+  const PhotoLibrary* library = LoadPhotoLibrary(&error);
+  if (!library) {
+    PrintError(error);
+    return kExitRunFailed;
+  }
+  std::vector<Document> textures(options.inputs.size());
+  std::vector<const Document*> views;
+  for (size_t i = 0; i < options.inputs.size(); ++i) {
+    if (int code = BakeOne(options, options.inputs[i], options.output, &textures[i]); code != kExitSuccess) return code;
+    views.push_back(&textures[i]);
+  }
+  Document whole;
+  std::vector<double> turns;
+  std::vector<std::string> notes;
+  if (!library->bakeAround(views, &whole, &turns, &notes, &error)) {
+    PrintError(error + "; nothing was written");
+    return kExitRunFailed;
+  }
+  if (!options.quiet) {
+    std::string line = "turns found:";
+    for (size_t i = 0; i < turns.size(); ++i) {
+      char turn[32];
+      std::snprintf(turn, sizeof turn, " %.1f degrees", turns[i]);
+      line += (i ? ", " : " ") + Quoted(options.inputs[i]) + turn;
+    }
+    std::fprintf(stderr, "orbisfold: %s\n", line.c_str());
+  }
+  for (const std::string& note : notes) PrintWarning(note);
+  if (!options.background.empty() || FormatHasNoAlpha(options.output))
+    if (int code = FillUnseen(options, options.output, &whole); code != kExitSuccess) return code;
+  std::vector<std::string> warnings;
+  if (!CheckOutputFormat(options.output, whole, &warnings, &error)) {
+    PrintError(error);
+    return kExitRunFailed;
+  }
+  for (const std::string& warning : warnings) PrintWarning(warning);
+  TemporaryOutput temporary;
+  WriteSettings settings;
+  settings.compression = options.compression;
+  settings.quality = options.quality;
+  if (!temporary.Create(options.output, &error) ||
+      !WritePicture(temporary.path(), options.output, whole, PictureMetadata{}, settings, &error) ||
+      !temporary.Commit(options.force, &error)) {
+    PrintError(error);
+    return kExitRunFailed;
   }
   return kExitSuccess;
 }
@@ -701,6 +923,7 @@ CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
                              : std::string();
       });
   AddFramingOptions(bake, &o->framing);
+  AddPhotoOptions(bake, &o->photo);
   bake->add_option("--host", o->host,
                    "How the host drives the filter: full, basic, gimp, or premiere (the filter "
                    "takes the host for Adobe Premiere) [full]")
@@ -790,14 +1013,19 @@ int RunBakeCommand(const BakeOptions& given) {
   if (options.topRatio) {
     const ConeOfTopRatio cone = ConeFromTopRatio(*options.topRatio);
     options.choices.taperRatio = cone.taperRatio;
-    options.upsideDown = cone.upsideDown;
+    // The photo mode turns what its fit finds wider at the top itself.
+    options.upsideDown = cone.upsideDown && !options.photo.photo;
   }
-  if (options.cone && !options.choices.taperRatio) {
+  std::string error;
+  if (!CheckPhotoUsage(options, &error)) {
+    PrintError(error);
+    return kExitUsage;
+  }
+  if (options.cone && !options.choices.taperRatio && !options.photo.photo) {
     PrintError("--type cone needs the taper: give --taper N (0 to 100) or --top-ratio R (the top "
                "width over the bottom width, 0 to 1)");
     return kExitUsage;
   }
-  std::string error;
   if (!CheckFramingOptions(options.framing, &error)) {
     PrintError(error);
     return kExitUsage;
@@ -816,6 +1044,7 @@ int RunBakeCommand(const BakeOptions& given) {
   InstallCancelHandler();
   SetMaxPixels(options.maxPixels);
   SetMemoryShare(options.memoryShare);
+  if (options.photo.around) return BakeAroundPhotos(options);
   if (options.inputs.size() > 1) {
     if (options.output == kStreamName) {
       PrintError("several pictures cannot all go to standard output: give -o FOLDER");

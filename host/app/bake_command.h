@@ -10,6 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include "host/app/framing.h"
+#include "host/app/photo_mode.h"
 #include "host/app/run_parameters.h"
 
 // Exit codes of the command.
@@ -27,6 +28,7 @@ struct BakeOptions {
   std::optional<double> topRatio;    // --top-ratio: sets the taper
   bool upsideDown = false;           // from --top-ratio above 1: the bake turns the picture over
   FramingOptions framing;
+  PhotoOptions photo;
   std::string selection;   // mask file; empty: none
   std::string background;  // colour text; empty: white
   std::string host = "full";

@@ -1,6 +1,8 @@
 #include "host/app/framing.h"
+#include "host/app/photo_library_loader.h"
 
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 
 namespace {
@@ -160,6 +162,18 @@ bool CheckFramingOptions(const FramingOptions& o, std::string* error) {
 
 
 
+// The --photo finder's verdict on a picture without a backdrop; without
+// the photo library, nothing to add to today's rule.
+ObjectVerdict FindObjectOnBusyBackground(const Document& document, PixelBox* box, std::string* said) {
+  std::string error;
+  const PhotoLibrary* library = LoadPhotoLibrary(&error);
+  if (!library) return ObjectVerdict::TooSmall;
+  const ObjectVerdict verdict = library->findObjectBox(document, box, &error);
+  // The finder's own advice names --object; here it is said in full.
+  *said = error.substr(0, error.find(':'));
+  return verdict;
+}
+
 bool FramePicture(const FramingOptions& o, const std::string& name, Document* document,
                   std::vector<std::string>* notes, bool* usage, std::string* error) {
   *usage = false;
@@ -176,6 +190,25 @@ bool FramePicture(const FramingOptions& o, const std::string& name, Document* do
     if (!FindObjectPixelBox(*document, o.fuzz ? *o.fuzz : kDefaultFuzzPercent, &box, &how, error)) {
       *error = "--auto-crop on " + Shown(name) + ": " + *error;
       return false;
+    }
+    // Without a backdrop (the corners differ), the object finder of --photo
+    // looks for the one object on whatever surrounds it; an object it
+    // finds cut by the frame fills the picture.
+    PixelBox found;
+    std::string finding;
+    const bool noBackdrop = how.size() >= std::strlen(kNoBackdrop) &&
+                            how.compare(how.size() - std::strlen(kNoBackdrop), std::string::npos, kNoBackdrop) == 0;
+    const ObjectVerdict verdict =
+        noBackdrop ? FindObjectOnBusyBackground(*document, &found, &finding) : ObjectVerdict::Found;
+    if (verdict == ObjectVerdict::NotOne) {
+      *error = "--auto-crop on " + Quoted(name) + ": " + how + ", and " + finding +
+               "; give the box with --crop WxH+X+Y, or bake the photo with --photo (and --object "
+               "WxH+X+Y around the object)";
+      return false;
+    }
+    if (verdict == ObjectVerdict::Found && found.width > 0) {
+      box = found;
+      how = "the object's outline";
     }
     if (box.width == document->width && box.height == document->height) {
       notes->push_back("auto-crop: the object fills " + Shown(name) + " (" + PixelBoxText(box) + ", " + how +

@@ -33,6 +33,8 @@ bool ResizePixels(int32_t width, int32_t height, Document* document, std::string
 // corners differ) the box is the whole picture. `how` says what was used.
 bool FindObjectPixelBox(const Document& document, double fuzzPercent, PixelBox* box, std::string* how,
                         std::string* error);
+// How `how` ends when no backdrop surrounds the object (the corners differ).
+inline constexpr const char kNoBackdrop[] = "so no backdrop surrounds the object";
 // Puts the pixels in the middle of a canvas twice as wide, filled with the
 // background colour and opaque in the transparency plane.
 bool WidenToWorldMap(Document* document, std::string* error);

@@ -14,3 +14,7 @@ const PictureLibrary* LoadPictureLibrary(std::string* error);
 // Whether this build has the picture library at all (the Windows build has
 // none, and reads and writes PNG files with the command's own code).
 bool PictureLibraryIsBuilt();
+
+// Where a helper library of the command is: beside it, else in
+// ../lib/orbisfold/ of an installed one (the path beside it when neither).
+std::string HelperLibraryPath(const char* file);

@@ -19,26 +19,30 @@ std::string FolderOf(const std::string& file) {
   return slash == std::string::npos ? "." : file.substr(0, slash);
 }
 
-// The library is installed beside the file this code is in: the host
+}  // namespace
+
+// A helper library is installed beside the file this code is in: the host
 // library in lib/orbisfold (as Python and other programs load it), or the
 // command in bin/, with the library in ../lib/orbisfold. Built, both are in
 // the build folder.
-std::string LibraryPath() {
+std::string HelperLibraryPath(const char* file) {
   std::vector<std::string> folders;
   Dl_info self;
-  if (dladdr(reinterpret_cast<void*>(&LoadPictureLibrary), &self) != 0 && self.dli_fname &&
+  if (dladdr(reinterpret_cast<void*>(&HelperLibraryPath), &self) != 0 && self.dli_fname &&
       self.dli_fname[0] == '/')
     folders.push_back(FolderOf(self.dli_fname));
   char program[PATH_MAX];
   const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
   if (length > 0) folders.push_back(FolderOf(std::string(program, size_t(length))));
   for (const std::string& folder : folders) {
-    for (const std::string& candidate : {folder + "/" + kPictureLibraryFile,
-                                         folder + "/../lib/orbisfold/" + kPictureLibraryFile})
+    for (const std::string& candidate :
+         {folder + "/" + file, folder + "/../lib/orbisfold/" + std::string(file)})
       if (IsFile(candidate)) return candidate;
   }
-  return (folders.empty() ? std::string(".") : folders.back()) + "/" + kPictureLibraryFile;
+  return (folders.empty() ? std::string(".") : folders.back()) + "/" + file;
 }
+
+namespace {
 
 struct Opened {
   const PictureLibrary* library = nullptr;
@@ -47,7 +51,7 @@ struct Opened {
 
 Opened Open() {
   Opened opened;
-  const std::string path = LibraryPath();
+  const std::string path = HelperLibraryPath(kPictureLibraryFile);
   // Never closed: the library's own static state lives as long as the
   // process.
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

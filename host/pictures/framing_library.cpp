@@ -191,7 +191,7 @@ bool FindObjectPixelBox(const Document& document, double fuzzPercent, PixelBox* 
     std::vector<float> background;
     if (!CornerColour(image, colourPlanes, tolerance, &background)) {
       // No backdrop around the object: the picture is taken as cropped.
-      *how = "its corners differ by more than " + PercentText(fuzzPercent) + ", so no backdrop surrounds the object";
+      *how = "its corners differ by more than " + PercentText(fuzzPercent) + ", " + kNoBackdrop;
       *box = PixelBox{document.width, document.height, 0, 0};
       return true;
     }

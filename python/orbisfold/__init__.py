@@ -22,7 +22,7 @@ import numpy as _np
 
 from . import _orbisfold
 
-__all__ = ["bake", "info", "module_path", "BakeError", "TYPES", "RESAMPLINGS", "MODES", "__version__"]
+__all__ = ["bake", "bake_photo", "bake_around", "info", "module_path", "BakeError", "TYPES", "RESAMPLINGS", "MODES", "__version__"]
 
 __version__ = _orbisfold.__version__
 
@@ -350,6 +350,89 @@ def bake(image, type=None, resample=None, taper=None, subdivide=None, wrap=None,
     if original_ndim == 2:
         result = result[:, :, 0]
     return result
+
+
+def _photo_settings(function, type, lens, distance, elevation, top_ratio, object, even_light):
+    photo = _orbisfold._PhotoSettings()
+    photo.type = _choice("type", type or "cylinder", ("cylinder", "cone", "sphere"))
+    if not isinstance(lens, (int, float)) or isinstance(lens, bool) or not lens > 0:
+        raise ValueError(f"orbisfold.{function}: lens is the 35 mm equivalent focal length in mm, above 0")
+    photo.lens = float(lens)
+    for name, value in (("distance", distance), ("elevation", elevation), ("top_ratio", top_ratio)):
+        if value is not None and (not isinstance(value, (int, float)) or isinstance(value, bool)):
+            raise TypeError(f"orbisfold.{function}: {name} must be a number")
+    photo.distance = None if distance is None else float(distance)
+    photo.elevation = None if elevation is None else float(elevation)
+    photo.top_ratio = None if top_ratio is None else float(top_ratio)
+    if object is not None:
+        if len(object) != 4:
+            raise ValueError(f"orbisfold.{function}: object is a box (width, height, x, y)")
+        photo.object = tuple(int(v) for v in object)
+    photo.even_light = _flag("even_light", even_light) or False
+    return photo
+
+
+def _bake_photos(function, images, type, resample, wrap, lens, distance, elevation, top_ratio, object,
+                 even_light, memory):
+    photo = _photo_settings(function, type, lens, distance, elevation, top_ratio, object, even_light)
+    arrays = []
+    for image in images:
+        pixels = _picture(image)
+        if pixels.shape[2] not in (1, 3, 4):
+            raise ValueError(f"orbisfold.{function}: a photo is gray or RGB (with or without transparency)")
+        arrays.append(pixels)
+    if len({a.shape[2] for a in arrays}) > 1:
+        raise ValueError(f"orbisfold.{function}: the photos must have the same planes")
+    mode_name, colour_planes, transparency = _layout(arrays[0].shape[2], None, None)
+    parameters = _orbisfold._Parameters()
+    parameters.resample = _choice("resample", resample, RESAMPLINGS)
+    parameters.wrap = _flag("wrap", wrap)
+    budget = _integer("memory", memory, 1, 2**31 - 1)
+    result, code, message, found = _orbisfold._bake_photos(
+        arrays, mode_name, colour_planes, transparency, parameters, photo, budget)
+    if result is None:
+        if code == 0:
+            raise ValueError(f"orbisfold.{function}: {message}")
+        raise BakeError(f"orbisfold.{function}: {message}", code)
+    return result, found
+
+
+def bake_photo(image, type="cylinder", resample=None, wrap=None, lens=26, distance=None, elevation=None,
+               top_ratio=None, object=None, even_light=False, memory=_DEFAULT_MEMORY):
+    """Bake a phone's photo of a can, a cup or a ball, as ``orbisfold bake --photo`` does:
+    find the object, fit the camera, correct the perspective into the front view and bake it.
+
+    image:      uint8 array H x W x 3 (or 1, or 4 with transparency), the photo upright.
+    type:       "cylinder", "cone" (its taper is fitted) or "sphere".
+    lens:       the lens as a 35 mm equivalent focal length in mm (the photo's EXIF
+                FocalLengthIn35mmFormat; 26 is the most common phone lens).
+    distance, elevation, top_ratio: what is known of the view (radii from the axis, degrees
+                above the middle, a cup's top width over its bottom width); None: fitted (a
+                ball's elevation is 0 unless given).
+    object:     a box (width, height, x, y) around the object; None: the one in the middle.
+    even_light: divide out a smooth shading across the object.
+
+    Returns (texture, estimate): an H x W x 4 uint8 array, transparent where the photo does
+    not show the object, and a dict of the fit (distance, elevation, roll, top_ratio, taper).
+    Raises ValueError for a photo without one whole object in it.
+    """
+    return _bake_photos("bake_photo", [image], type, resample, wrap, lens, distance, elevation, top_ratio,
+                        object, even_light, memory)
+
+
+def bake_around(images, type="cylinder", resample=None, wrap=None, lens=26, distance=None, elevation=None,
+                top_ratio=None, even_light=False, memory=_DEFAULT_MEMORY):
+    """Bake 2 to 8 photos of one object turned between shots (any order, some overlap) into
+    one texture all the way round, as ``orbisfold bake --photo --around`` does. The options
+    are bake_photo's, for every photo. Returns (texture, turns): an H x W x 4 uint8 array 360
+    degrees wide, and each photo's turn in degrees (the first's is 0).
+    Raises ValueError for photos that do not overlap.
+    """
+    images = list(images)
+    if not 2 <= len(images) <= 8:
+        raise ValueError(f"orbisfold.bake_around: give 2 to 8 photos, not {len(images)}")
+    return _bake_photos("bake_around", images, type, resample, wrap, lens, distance, elevation, top_ratio,
+                        None, even_light, memory)
 
 
 def info():

@@ -48,5 +48,34 @@ def bake(
     world_map: Optional[bool] = ...,
 ) -> npt.NDArray[np.uint8]: ...
 
+PhotoType = Literal["cylinder", "cone", "sphere"]
+
+def bake_photo(
+    image: npt.NDArray[np.uint8],
+    type: PhotoType = ...,
+    resample: Optional[Resampling] = ...,
+    wrap: Optional[bool] = ...,
+    lens: float = ...,
+    distance: Optional[float] = ...,
+    elevation: Optional[float] = ...,
+    top_ratio: Optional[float] = ...,
+    object: Optional[Tuple[int, int, int, int]] = ...,
+    even_light: bool = ...,
+    memory: int = ...,
+) -> Tuple[npt.NDArray[np.uint8], Dict[str, float]]: ...
+
+def bake_around(
+    images: Sequence[npt.NDArray[np.uint8]],
+    type: PhotoType = ...,
+    resample: Optional[Resampling] = ...,
+    wrap: Optional[bool] = ...,
+    lens: float = ...,
+    distance: Optional[float] = ...,
+    elevation: Optional[float] = ...,
+    top_ratio: Optional[float] = ...,
+    even_light: bool = ...,
+    memory: int = ...,
+) -> Tuple[npt.NDArray[np.uint8], list[float]]: ...
+
 def info() -> Dict[str, Any]: ...
 def module_path() -> str: ...

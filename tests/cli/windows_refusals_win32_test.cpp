@@ -1,6 +1,6 @@
 // What the Windows command leaves to the Linux build (the picture
 // library's formats and deep samples, cropping, resizing, turning and
-// widening, the glTF model and its page) is refused plainly: a message
+// widening, the glTF model and its page, the photo mode) is refused plainly: a message
 // that names the Linux build, no crash, and nothing written.
 #include <string>
 #include <vector>
@@ -31,6 +31,7 @@ TEST_F(WindowsRefusalsTest, LinuxOnlyFeaturesAreRefusedPlainly) {
       {"world map", {"bake", "in.png", "-o", "out.png", "--type", "sphere", "--world-map"}, 1},
       {"model", {"bake", "in.png", "-o", "out.png", "--model", "m2.glb"}, 1},
       {"view", {"view", "m.glb", "-o", "page.html"}, 1},
+      {"photo", {"bake", "in.png", "-o", "out.png", "--photo"}, 1},
   };
   const std::vector<std::string> before = FolderEntries(folder());
   for (const Case& c : cases) {

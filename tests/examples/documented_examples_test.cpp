@@ -42,6 +42,13 @@ const ComparedPart kWhole = {0, 0, 1, 1};
 // The can inside the photo (320 x 384 at +48+48 of 416 x 480).
 const ComparedPart kCanInPhoto = {48.0 / 416, 48.0 / 480, 320.0 / 416, 384.0 / 480};
 
+// The middle 144 degrees of a photo's texture and of the true texture's
+// front (within 60 degrees of the equator for a ball).
+const ComparedPart kPhotoMiddle = {0.1, 0, 0.8, 1};
+const ComparedPart kTruthMiddle = {0.3, 0, 0.4, 1};
+const ComparedPart kBallMiddle = {0.1, 1.0 / 6, 0.8, 2.0 / 3};
+const ComparedPart kWorldMiddle = {0.3, 1.0 / 6, 0.4, 2.0 / 3};
+
 // Right bakes score 0.92 to 0.99 and wrong ones (a cone warp on the can,
 // a cylinder on the ball, a margin) 0.64 at most: each threshold sits
 // about 0.05 under the score its example reaches. Templates are compared
@@ -68,6 +75,14 @@ const std::map<std::string, Expected> kExpected = {
     {"ball_world.png", {"truth/world.png", kFront, kFront, 0.90}},
     {"can_model.png", {"truth/label.png", kWhole, kFront, 0.90}},
     {"ball_model.png", {"truth/world.png", kFront, kFront, 0.90}},
+    // Photos: the middle 144 degrees of the texture against the true
+    // label's (a photo does not show the sides' last degrees); a can all
+    // the way round starts at the first photo's left edge, 90 degrees.
+    {"can_phone.png", {"truth/label.png", kPhotoMiddle, kTruthMiddle, 0.90}},
+    {"can_floor.png", {"truth/label.png", kPhotoMiddle, kTruthMiddle, 0.85}},
+    {"cup_phone.png", {"truth/label.png", kPhotoMiddle, kTruthMiddle, 0.89}},
+    {"ball_phone.png", {"truth/world.png", kBallMiddle, kWorldMiddle, 0.84}},
+    {"can_around.png", {"truth/label.png", {0, 0, 0.75, 1}, {0.25, 0, 0.75, 1}, 0.91}},
     {"cup_fit.png", {"cup.png", kWhole, kWhole, 0.68}},
     {"ball_fit.png", {"ball.png", kWhole, kWhole, 0.68}},
     // The grid has no true texture: these must give what the plain options
@@ -384,8 +399,15 @@ TEST_F(DocumentedExamplesTest, TheThresholdsRejectTheUsualMistakes) {
     const char* truth;
     ComparedPart resultPart;
     double threshold;
+    ComparedPart truthPart = kFront;
   };
   const Mistake mistakes[] = {
+      // A phone's photo cropped as a front view, and a ball taken as seen
+      // level when it was seen from above.
+      {"orbisfold bake samples/photos/can.jpg -o crop_phone.png --auto-crop --resample bicubic", "crop_phone.png",
+       "truth/label.png", kPhotoMiddle, kExpected.at("can_phone.png").threshold, kTruthMiddle},
+      {"orbisfold bake samples/photos/ball.jpg -o ball_level.png --photo --type sphere --resample bicubic",
+       "ball_level.png", "truth/world.png", kBallMiddle, kExpected.at("ball_phone.png").threshold, kWorldMiddle},
       {"orbisfold bake samples/can.png -o cone_warp.png --taper 100 --resample bicubic", "cone_warp.png",
        "truth/label.png", kWhole, kExpected.at("can_label.png").threshold},
       {"orbisfold bake samples/can_photo.jpg -o margin.png --resample bicubic", "margin.png", "truth/label.png",
@@ -400,7 +422,7 @@ TEST_F(DocumentedExamplesTest, TheThresholdsRejectTheUsualMistakes) {
     ASSERT_EQ(shell.exitCode, 0) << m.command << "\n" << shell.output;
     std::string error;
     const double score = ClosenessScore(folder_ + "/" + m.output, kSource + "/samples/" + m.truth, m.resultPart,
-                                        kFront, &error);
+                                        m.truthPart, &error);
     EXPECT_LT(score, m.threshold) << m.command << " scores " << score;
   }
 }

@@ -25,7 +25,8 @@ class DebianPackages : public ::testing::Test {
                                    Quote(std::string(ORBISFOLD_BINARY_DIR) + "/CPackConfig.cmake"));
     packOutput_ = pack.output;
     if (pack.exitCode != 0) return;
-    for (const char* name : {"orbisfold", "liborbisfold-dev", "python3-orbisfold", "gimp-plugin-orbisfold"}) {
+    for (const char* name :
+         {"orbisfold", "liborbisfold-dev", "python3-orbisfold", "gimp-plugin-orbisfold", "orbisfold-photo"}) {
       const std::string file = scratch_ + "/" + name + "_" + kVersion + "_amd64.deb";
       if (Exists(file)) packages_[name] = file;
     }
@@ -78,6 +79,8 @@ TEST_F(DebianPackages, LintianFindsNothingAndEachPackageNamesWhatItNeedsAndHolds
       {"python3-orbisfold", "Depends", {same, "python3 (>= 3.", "python3 (<< 3.", "python3-numpy"}, {}},
       {"gimp-plugin-orbisfold", "Depends", {same, "libgimp2.0", "gimp"}, {}},
       {"gimp-plugin-orbisfold", "Recommends", {"gtk2-engines-pixbuf"}, {}},
+      // The photo mode's library and OpenCV, opened only for --photo.
+      {"orbisfold-photo", "Depends", {same, "libopencv"}, {}},
   };
   for (const Row& row : rows) {
     if (!packages_.count(row.package)) continue;

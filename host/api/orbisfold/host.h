@@ -185,6 +185,27 @@ struct ORBISFOLD_API ModuleInfo {
   std::string json;        // all of it, as `orbisfold info --json` prints it
 };
 
+// A phone's photo of a can, a cup or a ball (Linux builds, with OpenCV):
+// what is known of it before the fit. Unset values are fitted.
+struct ORBISFOLD_API PhotoSettings {
+  std::string type = "cylinder";        // "cylinder", "cone" or "sphere"
+  double lens = 26;                     // the lens as a 35 mm equivalent, mm (a phone's EXIF says it)
+  std::optional<double> distance;       // of the camera from the axis, in radii
+  std::optional<double> elevation;      // degrees above the middle (0 for a ball unless given)
+  std::optional<double> topRatio;       // a cup's top width over its bottom width
+  std::optional<std::array<int32_t, 4>> object;  // a box around the object: width, height, x, y
+  bool evenLight = false;               // divide out a smooth shading across the object
+};
+
+// What the fit found.
+struct ORBISFOLD_API PhotoEstimate {
+  double distance = 0;   // radii from the axis
+  double elevation = 0;  // degrees above the middle
+  double roll = 0;       // degrees the object leans, clockwise
+  double topRatio = 1;   // a cup's top width over its bottom width
+  int taper = 0;         // the taper the cone was baked with
+};
+
 class ORBISFOLD_API Module {
  public:
   // Loads the module at `path`. Null and a message on failure.
@@ -213,6 +234,20 @@ class ORBISFOLD_API Module {
   // bake hands its result over in `baked` without a copy. Made for callers
   // with buffers of their own, as the Python module's arrays.
   RunOutcome Bake(const Image& image, const uint8_t* pixels, BakedPixels* baked, const RunSettings& settings);
+
+  // Bakes a photo (an RGB or gray picture): finds the object, fits the
+  // camera, corrects the perspective into the front view and bakes that,
+  // as `orbisfold bake --photo` does. The type and a cone's taper come
+  // from `photo` and the fit (settings.parameters' type and taper are not
+  // used). On success `image` holds the texture, RGBA, transparent where
+  // the photo does not show the object, and `estimate` the fit.
+  RunOutcome RunPhoto(Image& image, const RunSettings& settings, const PhotoSettings& photo,
+                      PhotoEstimate* estimate = nullptr);
+  // Photos of one object turned between shots into one texture all the
+  // way round (`orbisfold bake --photo --around`); `turns` gets each
+  // photo's turn in degrees, `notes` what the photos leave unseen.
+  RunOutcome RunAround(const std::vector<Image>& photos, const RunSettings& settings, const PhotoSettings& photo,
+                       Image* whole, std::vector<double>* turns = nullptr, std::vector<std::string>* notes = nullptr);
 
   struct Impl;
 

@@ -1,0 +1,283 @@
+// Several photos of one object turned between shots, as the textures the
+// module baked from their front views (each half of the object round),
+// into one texture all the way round. Each texture's place round the
+// object is found by registering what the textures share: every pair is
+// compared at every turn by normalised cross-correlation of the colours'
+// change along the rows (a label's bands agree at any turn; a lamp that
+// lights one photo more than another changes nothing), the pairs that
+// agree best tie all photos together whatever order they came in, and the
+// first photo's place is the texture's left edge. The colours are matched
+// by a gain per plane along the same pairs, and the textures are blended
+// with weights that fall to nothing towards each one's sides (where its
+// photo saw the object edge on), so that no seam shows.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numeric>
+
+#include <opencv2/imgproc.hpp>
+
+#include "host/photo/photo_steps.h"
+
+namespace {
+
+// Of each texture, the columns within this many degrees of its middle are
+// registered (beyond, the photo saw the object too slantwise to trust).
+constexpr double kRegisteredDegrees = 72.0;
+// Two textures share a place when they overlap by at least this share of
+// a half round, and agree there at least this well.
+constexpr double kLeastOverlap = 0.12;
+constexpr double kLeastAgreement = 0.5;
+// The coarse search's texture width, in columns per half round, and the
+// fine search's at most (under half a degree a column: finer registers
+// no better, and costs the square).
+constexpr int kCoarseHalf = 160;
+constexpr int kFineHalf = 480;
+
+struct Texture {
+  cv::Mat colour;  // CV_32FC3
+  cv::Mat change;  // CV_32FC3, the colour's change along the rows: what registration compares
+  cv::Mat valid;   // CV_8U, 255 where the photo showed the object and the column is registered
+};
+
+Texture Prepare(const Document& d, int half, int height) {
+  cv::Mat stored(d.height, d.width, CV_8UC(d.planes()), const_cast<uint8_t*>(d.pixels.data()), d.rowBytes());
+  cv::Mat sized;
+  cv::resize(stored, sized, cv::Size(half, height), 0, 0, cv::INTER_AREA);
+  Texture t;
+  cv::Mat planes[4];
+  cv::split(sized, planes);
+  cv::Mat rgb;
+  cv::merge(planes, 3, rgb);
+  rgb.convertTo(t.colour, CV_32FC3);
+  // A label's bands run all the way round and agree at any turn; what
+  // tells one turn from another is what changes along the rows.
+  cv::Sobel(t.colour, t.change, CV_32F, 1, 0, 3);
+  t.valid = d.hasTransparency ? (planes[3] > 250) : cv::Mat(sized.size(), CV_8U, cv::Scalar(255));
+  const int margin = int(std::lround(half * (90.0 - kRegisteredDegrees) / 180.0));
+  t.valid.colRange(0, margin).setTo(0);
+  t.valid.colRange(half - margin, half).setTo(0);
+  return t;
+}
+
+// How well texture b, placed `shift` columns round from a, agrees with it
+// where both are valid; `overlap` gets the share of a half round they share.
+double Agreement(const Texture& a, const Texture& b, int shift, int round, double* overlap, cv::Vec3d* gain) {
+  const int half = a.colour.cols, height = a.colour.rows;
+  double sa[3] = {}, sb[3] = {}, saa[3] = {}, sbb[3] = {}, sab[3] = {}, gainAB[3] = {}, gainBB[3] = {};
+  double count = 0;
+  int columns = 0;
+  for (int x = 0; x < half; ++x) {
+    const int xb = ((x - shift) % round + round) % round;
+    if (xb >= half) continue;
+    bool any = false;
+    for (int y = 0; y < height; ++y) {
+      if (!a.valid.at<uint8_t>(y, x) || !b.valid.at<uint8_t>(y, xb)) continue;
+      any = true;
+      const cv::Vec3f& p = a.change.at<cv::Vec3f>(y, x);
+      const cv::Vec3f& q = b.change.at<cv::Vec3f>(y, xb);
+      const cv::Vec3f& pc = a.colour.at<cv::Vec3f>(y, x);
+      const cv::Vec3f& qc = b.colour.at<cv::Vec3f>(y, xb);
+      for (int c = 0; c < 3; ++c) {
+        gainAB[c] += double(pc[c]) * qc[c];
+        gainBB[c] += double(qc[c]) * qc[c];
+      }
+      for (int c = 0; c < 3; ++c) {
+        sa[c] += p[c];
+        sb[c] += q[c];
+        saa[c] += double(p[c]) * p[c];
+        sbb[c] += double(q[c]) * q[c];
+        sab[c] += double(p[c]) * q[c];
+      }
+      ++count;
+    }
+    columns += any;
+  }
+  *overlap = double(columns) / half;
+  if (count < 16) return -1;
+  double correlation = 0;
+  for (int c = 0; c < 3; ++c) {
+    const double va = saa[c] - sa[c] * sa[c] / count, vb = sbb[c] - sb[c] * sb[c] / count;
+    const double cov = sab[c] - sa[c] * sb[c] / count;
+    correlation += va > 1e-6 && vb > 1e-6 ? cov / std::sqrt(va * vb) : 0;
+    (*gain)[c] = gainBB[c] > 0 ? gainAB[c] / gainBB[c] : 1.0;  // b's colour times this matches a's
+  }
+  return correlation / 3;
+}
+
+struct Placement {
+  int shift = 0;
+  double agreement = -1;
+  cv::Vec3d gain{1, 1, 1};
+};
+
+// The best place of b round from a: coarse over every turn, then fine
+// around the coarse one.
+Placement Register(const Texture& coarseA, const Texture& coarseB, const Texture& a, const Texture& b) {
+  const int coarseRound = 2 * coarseA.colour.cols, round = 2 * a.colour.cols;
+  double best = -2;
+  int bestShift = 0;
+  for (int shift = 0; shift < coarseRound; ++shift) {
+    double overlap = 0;
+    cv::Vec3d gain;
+    const double agreement = Agreement(coarseA, coarseB, shift, coarseRound, &overlap, &gain);
+    if (overlap >= kLeastOverlap && agreement > best) {
+      best = agreement;
+      bestShift = shift;
+    }
+  }
+  Placement placement;
+  if (best < -1) return placement;
+  const double scale = double(round) / coarseRound;
+  const int centre = int(std::lround(bestShift * scale)), reach = int(std::ceil(2 * scale));
+  for (int shift = centre - reach; shift <= centre + reach; ++shift) {
+    double overlap = 0;
+    cv::Vec3d gain;
+    const int wrapped = (shift % round + round) % round;
+    const double agreement = Agreement(a, b, wrapped, round, &overlap, &gain);
+    if (overlap >= kLeastOverlap && agreement > placement.agreement) {
+      placement.agreement = agreement;
+      placement.shift = wrapped;
+      placement.gain = gain;
+    }
+  }
+  return placement;
+}
+
+std::string Degrees(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f", value);
+  return text;
+}
+
+}  // namespace
+
+bool BakeAroundTextures(const std::vector<const Document*>& documents, Document* whole, std::vector<double>* turns,
+                        std::vector<std::string>* notes, std::string* error) {
+  const size_t n = documents.size();
+  if (n < 2) {
+    *error = "--around needs at least two photos";
+    return false;
+  }
+  // One scale for all: the tallest texture's height, each half round as
+  // wide as the textures are on average for that height.
+  int height = 0;
+  double widthPerHeight = 0;
+  for (const Document* d : documents) {
+    height = std::max(height, int(d->height));
+    widthPerHeight += double(d->width) / d->height / double(n);
+  }
+  const int half = std::max(8, int(std::lround(widthPerHeight * height)));
+  const int round = 2 * half;
+  const int coarseHeight = std::max(8, int(std::lround(double(kCoarseHalf) * height / half)));
+  const int fineHalf = std::min(half, kFineHalf);
+  const int fineHeight = std::max(8, int(std::lround(double(fineHalf) * height / half)));
+  std::vector<Texture> fine, coarse;
+  for (const Document* d : documents) {
+    fine.push_back(Prepare(*d, fineHalf, fineHeight));
+    coarse.push_back(Prepare(*d, kCoarseHalf, coarseHeight));
+  }
+
+  // Every pair, both ways round being the same placement.
+  std::vector<std::vector<Placement>> pairs(n, std::vector<Placement>(n));
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = i + 1; j < n; ++j) {
+      pairs[i][j] = Register(coarse[i], coarse[j], fine[i], fine[j]);
+      // In the whole texture's columns.
+      pairs[i][j].shift = int(std::lround(double(pairs[i][j].shift) * half / fineHalf)) % round;
+    }
+
+  // The tree of best agreements from the first photo (Prim's).
+  std::vector<int> shift(n, 0);
+  std::vector<cv::Vec3d> gain(n, cv::Vec3d(1, 1, 1));
+  std::vector<bool> placed(n, false);
+  placed[0] = true;
+  for (size_t added = 1; added < n; ++added) {
+    double best = -2;
+    size_t from = 0, to = 0;
+    for (size_t i = 0; i < n; ++i)
+      for (size_t j = 0; j < n; ++j) {
+        if (!placed[i] || placed[j]) continue;
+        const Placement& p = pairs[std::min(i, j)][std::max(i, j)];
+        if (p.agreement > best) {
+          best = p.agreement;
+          from = i;
+          to = j;
+        }
+      }
+    if (best < kLeastAgreement) {
+      std::string unplaced;
+      for (size_t j = 0; j < n; ++j)
+        if (!placed[j]) unplaced += (unplaced.empty() ? "" : ", ") + std::to_string(j + 1);
+      *error = "the photos do not overlap: photo " + unplaced + " shares too little with the others (" +
+               "turn the object by less between shots, so that each photo shows some of what another shows)";
+      return false;
+    }
+    const Placement& p = pairs[std::min(from, to)][std::max(from, to)];
+    if (from < to) {
+      shift[to] = (shift[from] + p.shift) % round;
+      gain[to] = gain[from].mul(p.gain);
+    } else {
+      shift[to] = ((shift[from] - p.shift) % round + round) % round;
+      gain[to] = cv::Vec3d(gain[from][0] / p.gain[0], gain[from][1] / p.gain[1], gain[from][2] / p.gain[2]);
+    }
+    placed[to] = true;
+  }
+
+  // The blend: weights cos^2 of the angle from each texture's middle.
+  cv::Mat sum(height, round, CV_64FC3, cv::Scalar::all(0)), weights(height, round, CV_64F, cv::Scalar(0));
+  for (size_t j = 0; j < n; ++j) {
+    const Document& d = *documents[j];
+    cv::Mat stored(d.height, d.width, CV_8UC(d.planes()), const_cast<uint8_t*>(d.pixels.data()), d.rowBytes());
+    cv::Mat sized;
+    cv::resize(stored, sized, cv::Size(half, height), 0, 0, cv::INTER_AREA);
+    for (int x = 0; x < half; ++x) {
+      const double angle = ((x + 0.5) / half - 0.5) * CV_PI;
+      const double w = std::cos(angle) * std::cos(angle);
+      const int column = (x + shift[j]) % round;
+      for (int y = 0; y < height; ++y) {
+        const uint8_t* p = sized.ptr<uint8_t>(y) + size_t(x) * d.planes();
+        const double seen = d.hasTransparency ? p[3] / 255.0 : 1.0;
+        if (seen <= 0) continue;
+        cv::Vec3d& s = sum.at<cv::Vec3d>(y, column);
+        for (int c = 0; c < 3; ++c) s[c] += w * seen * gain[j][c] * p[c];
+        weights.at<double>(y, column) += w * seen;
+      }
+    }
+  }
+  *whole = Document{};
+  whole->width = round;
+  whole->height = height;
+  whole->imageMode = plugInModeRGBColor;
+  whole->colorPlanes = 3;
+  whole->hasTransparency = true;
+  whole->pixels.resize(size_t(round) * height * 4);
+  std::copy(documents[0]->backColor, documents[0]->backColor + 4, whole->backColor);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < round; ++x) {
+      uint8_t* out = whole->pixels.data() + (size_t(y) * round + x) * 4;
+      const double w = weights.at<double>(y, x);
+      const cv::Vec3d& s = sum.at<cv::Vec3d>(y, x);
+      for (int c = 0; c < 3; ++c) out[c] = w > 0 ? cv::saturate_cast<uint8_t>(s[c] / w) : 0;
+      out[3] = w > 1e-3 ? 255 : 0;
+    }
+
+  turns->clear();
+  for (size_t j = 0; j < n; ++j) turns->push_back(360.0 * shift[j] / round);
+  // Columns no photo shows, in degrees of the texture.
+  std::vector<bool> shown(round, false);
+  for (int x = 0; x < round; ++x)
+    for (int y = 0; y < height && !shown[x]; ++y) shown[x] = weights.at<double>(y, x) > 1e-3;
+  for (int x = 0; x < round;) {
+    if (shown[x]) {
+      ++x;
+      continue;
+    }
+    const int start = x;
+    while (x < round && !shown[x]) ++x;
+    notes->push_back("the photos do not show " + Degrees(360.0 * start / round) + " to " +
+                     Degrees(360.0 * x / round) + " degrees of the texture (transparent)");
+  }
+  return true;
+}

@@ -1,0 +1,241 @@
+// Step 2: fits the camera and the primitive to the outline. The unknowns
+// are where the object's middle is seen, the camera's distance and
+// elevation, the roll, and for a can or a cup its height (and a cup's
+// top ratio); the lens is known. The residuals are the distances of the
+// outline's points from the predicted outline, minimised by OpenCV's own
+// Levenberg-Marquardt solver (no further library for one small problem),
+// with the points far off the prediction (a shadow the finder kept, a
+// handle) weighed down between rounds so that they do not pull the fit.
+#include <algorithm>
+#include <cmath>
+
+#include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "host/photo/photo_steps.h"
+
+namespace {
+
+constexpr double kDegrees = CV_PI / 180;
+
+// The unknowns in the solver's vector, each with the step of its numeric
+// derivative.
+enum Unknown { kU, kV, kDistance, kElevation, kRoll, kHeight, kTopRatio, kUnknowns };
+
+struct Fitted {
+  PhotoShape shape;
+  double focal;
+  int width, height;
+  std::vector<cv::Point2f> points;
+  std::vector<double> weights;
+  bool free[kUnknowns];
+  bool endsUnseen = false;
+  ViewPose fixed;
+
+  ViewPose PoseOf(const double* x) const {
+    ViewPose pose = fixed;
+    double* fields[kUnknowns] = {&pose.u, &pose.v, &pose.distance, &pose.elevation,
+                                 &pose.roll, &pose.height, &pose.topRatio};
+    int n = 0;
+    for (int k = 0; k < kUnknowns; ++k)
+      if (free[k]) *fields[k] = x[n++];
+    return pose;
+  }
+
+  void Residuals(const ViewPose& pose, double* out) const {
+    const ViewFrame frame = FrameOfPose(pose, focal, width, height);
+    const std::vector<cv::Point2f> outline = PredictedOutline(shape, pose, frame, endsUnseen);
+    for (size_t i = 0; i < points.size(); ++i)
+      out[i] = weights[i] * cv::pointPolygonTest(outline, points[i], true);
+  }
+};
+
+class Callback : public cv::LMSolver::Callback {
+ public:
+  explicit Callback(const Fitted& fitted) : fitted_(fitted) {}
+  bool compute(cv::InputArray param, cv::OutputArray err, cv::OutputArray jacobian) const override {
+    cv::Mat x = param.getMat();
+    const int n = x.rows * x.cols, m = int(fitted_.points.size());
+    err.create(m, 1, CV_64F);
+    cv::Mat e = err.getMat();
+    const double* values = x.ptr<double>();
+    const ViewPose pose = fitted_.PoseOf(values);
+    if (!Plausible(pose)) {
+      e.setTo(1e3);
+      if (jacobian.needed()) {
+        jacobian.create(m, n, CV_64F);
+        jacobian.getMat().setTo(0);
+      }
+      return true;
+    }
+    fitted_.Residuals(pose, e.ptr<double>());
+    if (!jacobian.needed()) return true;
+    jacobian.create(m, n, CV_64F);
+    cv::Mat j = jacobian.getMat();
+    std::vector<double> moved(values, values + n), shifted(m);
+    int column = 0;
+    for (int k = 0; k < kUnknowns; ++k) {
+      if (!fitted_.free[k]) continue;
+      const double step = Step(k, values[column]);
+      moved[column] = values[column] + step;
+      fitted_.Residuals(fitted_.PoseOf(moved.data()), shifted.data());
+      moved[column] = values[column];
+      for (int i = 0; i < m; ++i) j.at<double>(i, column) = (shifted[i] - e.at<double>(i)) / step;
+      ++column;
+    }
+    return true;
+  }
+
+ private:
+  static double Step(int unknown, double value) {
+    switch (unknown) {
+      case kU: case kV: return 0.25;
+      case kDistance: return 0.002 * value;
+      case kElevation: case kRoll: return 0.001;
+      default: return 0.001;
+    }
+  }
+  static bool Plausible(const ViewPose& p) {
+    return p.distance > 1.2 && p.distance < 1000 && std::fabs(p.elevation) < 80 * kDegrees &&
+           std::fabs(p.roll) < 45 * kDegrees && p.height > 0.05 && p.topRatio > 0.01 && p.topRatio < 100;
+  }
+  const Fitted& fitted_;
+};
+
+double RootMeanSquare(const Fitted& fitted, const ViewPose& pose) {
+  std::vector<double> r(fitted.points.size());
+  std::vector<double> ones(r.size(), 1.0);
+  Fitted plain = fitted;
+  plain.weights = ones;
+  plain.Residuals(pose, r.data());
+  double sum = 0;
+  for (double value : r) sum += value * value;
+  return std::sqrt(sum / std::max<size_t>(1, r.size()));
+}
+
+// Runs the solver from `start`, re-weighing the points between rounds.
+ViewPose Solve(Fitted* fitted, const ViewPose& start, double* error, int rounds = 4, int iterations = 60) {
+  std::vector<double> x;
+  const double fields[kUnknowns] = {start.u, start.v, start.distance, start.elevation,
+                                    start.roll, start.height, start.topRatio};
+  for (int k = 0; k < kUnknowns; ++k)
+    if (fitted->free[k]) x.push_back(fields[k]);
+  fitted->weights.assign(fitted->points.size(), 1.0);
+  cv::Mat param(int(x.size()), 1, CV_64F, x.data());
+  std::vector<double> r(fitted->points.size());
+  for (int round = 0; round < rounds; ++round) {
+    cv::Ptr<cv::LMSolver> solver = cv::LMSolver::create(cv::makePtr<Callback>(*fitted), iterations, 1e-10);
+    solver->run(param);
+    // Huber weights: a point a few pixels off counts in full, one far off
+    // as little as its distance is large.
+    const ViewPose pose = fitted->PoseOf(x.data());
+    std::vector<double> ones(r.size(), 1.0);
+    std::swap(fitted->weights, ones);
+    fitted->Residuals(pose, r.data());
+    std::vector<double> sizes(r.size());
+    for (size_t i = 0; i < r.size(); ++i) sizes[i] = std::fabs(r[i]);
+    std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
+    const double limit = std::max(1.0, 2.5 * sizes[sizes.size() / 2]);
+    // The first rounds weigh far points down (Huber); the later ones leave
+    // them out, so that a piece of floor on the outline pulls nothing.
+    for (size_t i = 0; i < r.size(); ++i)
+      fitted->weights[i] = std::fabs(r[i]) <= limit ? 1.0 : round < 1 ? std::sqrt(limit / std::fabs(r[i])) : 0.0;
+  }
+  const ViewPose pose = fitted->PoseOf(x.data());
+  *error = RootMeanSquare(*fitted, pose);
+  return pose;
+}
+
+// Whether the face of the end the camera looks onto (the top from above,
+// the bottom from below) is mostly outside the outline found.
+bool SeenEndIsMissing(PhotoShape shape, const ViewPose& pose, const Fitted& fitted, const cv::Mat& mask) {
+  const ViewFrame frame = FrameOfPose(pose, fitted.focal, fitted.width, fitted.height);
+  const double y = pose.elevation > 0 ? pose.height / 2 : -pose.height / 2;
+  const double r = RadiusAtHeight(pose, y);
+  std::vector<cv::Point> rim;
+  for (int k = 0; k < 120; ++k) {
+    const double a = 2 * CV_PI * k / 120;
+    const cv::Point2d p = frame.Project(frame.ToCamera({r * std::sin(a), y, r * std::cos(a)}));
+    rim.emplace_back(int(std::lround(p.x)), int(std::lround(p.y)));
+  }
+  cv::Mat face(mask.size(), CV_8U, cv::Scalar(0));
+  cv::fillConvexPoly(face, rim, cv::Scalar(255));
+  const int area = cv::countNonZero(face);
+  (void)shape;
+  return area >= 20 && cv::countNonZero(face & mask) < area / 2;
+}
+
+}  // namespace
+
+bool FitView(PhotoShape shape, const cv::Mat& mask, const std::vector<cv::Point2f>& outline,
+             const PhotoRequest& request, ViewPose* pose, double* fitError, std::string* error) {
+  if (outline.size() < 12) {
+    *error = "no outline to fit";
+    return false;
+  }
+  Fitted fitted;
+  fitted.shape = shape;
+  fitted.focal = request.focalPixels;
+  fitted.width = mask.cols;
+  fitted.height = mask.rows;
+  fitted.points = outline;
+  const cv::Rect bounds = cv::boundingRect(mask);
+  const double halfWidth = bounds.width / 2.0;
+  ViewPose start;
+  start.u = bounds.x + halfWidth;
+  start.v = shape == PhotoShape::Sphere ? bounds.y + bounds.height / 2.0 : bounds.y + bounds.height / 2.0;
+  // The width seen is about 2 f / distance.
+  start.distance = std::max(1.5, request.focalPixels / halfWidth);
+  start.height = std::max(0.2, bounds.height / halfWidth - 0.2);
+  // A cup's ratio from the outline's widths a quarter from its top and
+  // from its bottom, taken out to the ends.
+  start.topRatio = 1.0;
+  if (shape == PhotoShape::Cone) {
+    auto widthAt = [&](double share) {
+      const int row = bounds.y + int(share * bounds.height);
+      const int count = cv::countNonZero(mask.row(row));
+      return std::max(1, count);
+    };
+    const double upper = widthAt(0.25), lower = widthAt(0.75);
+    const double ratio = upper / lower;
+    start.topRatio = std::clamp(1.0 + 2.0 * (ratio - 1.0), 0.05, 20.0);
+  }
+  if (!std::isnan(request.topRatio)) start.topRatio = request.topRatio;
+  if (!std::isnan(request.distance)) start.distance = request.distance;
+
+  const bool ball = shape == PhotoShape::Sphere;
+  bool free[kUnknowns] = {true, true, std::isnan(request.distance), !ball && std::isnan(request.elevation),
+                          !ball, !ball, shape == PhotoShape::Cone && std::isnan(request.topRatio)};
+  std::copy(free, free + kUnknowns, fitted.free);
+  fitted.fixed = start;
+  if (!std::isnan(request.elevation)) fitted.fixed.elevation = request.elevation * kDegrees;
+
+  // Above or below the middle look much alike at small angles: both are
+  // tried, and the closer fit is kept.
+  double best = INFINITY;
+  ViewPose bestPose = fitted.fixed;
+  std::vector<double> elevations = {6 * kDegrees, -6 * kDegrees, 18 * kDegrees, -18 * kDegrees};
+  if (!fitted.free[kElevation]) elevations = {fitted.fixed.elevation};
+  // Each start is tried briefly; the best is fitted in full.
+  for (double elevation : elevations) {
+    ViewPose from = fitted.fixed;
+    from.elevation = elevation;
+    double rms = 0;
+    const ViewPose found = Solve(&fitted, from, &rms, 1, 15);
+    if (rms < best) {
+      best = rms;
+      bestPose = found;
+    }
+  }
+  bestPose = Solve(&fitted, bestPose, &best);
+  // The end the camera looks onto may have escaped the finder (a can's
+  // grey top against a grey wall): where the fitted end's face is mostly
+  // missing from the outline, the side alone is fitted instead.
+  if (!ball && SeenEndIsMissing(shape, bestPose, fitted, mask)) {
+    fitted.endsUnseen = true;
+    bestPose = Solve(&fitted, bestPose, &best);
+  }
+  *pose = bestPose;
+  *fitError = best;
+  return true;
+}

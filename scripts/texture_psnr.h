@@ -1,0 +1,122 @@
+// How close a baked texture is to the true texture of a rendered photo, in
+// decibels: the part of the truth the bake covers (half of it round for a
+// can or a cup, the facing hemisphere for a ball, all of it for a texture
+// made all the way round) is resized to the bake's size by area
+// averaging; the best horizontal offset is searched (the texture wraps
+// round); each colour plane's gain is fitted by least squares (no offset),
+// so a lit render compares fairly; and the peak signal-to-noise ratio is
+// taken over the middle columns (144 of 180 degrees; all of them round)
+// and the rows (within 60 degrees of the equator for a ball). Shared by
+// scripts/texture_psnr.cpp, the demo and the tests.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <OpenImageIO/imagebuf.h>
+#include <OpenImageIO/imagebufalgo.h>
+
+enum class ScoredPart { HalfRound, Hemisphere, AllRound };
+
+struct TextureScore {
+  double psnr = NAN;  // dB
+  int offset = 0;     // best offset, in the resized truth's columns
+};
+
+inline bool ParseScoredPart(const std::string& text, ScoredPart* part) {
+  if (text == "half") *part = ScoredPart::HalfRound;
+  else if (text == "hemisphere") *part = ScoredPart::Hemisphere;
+  else if (text == "round") *part = ScoredPart::AllRound;
+  else return false;
+  return true;
+}
+
+// Resizes RGB planes by area averaging: each new pixel is the mean of the
+// old ones it covers, each weighed by the part it covers. Separable: the
+// columns first, then the rows.
+inline std::vector<float> AreaAverage(const std::vector<float>& in, int width, int height, int newWidth,
+                                      int newHeight) {
+  // The weights of old samples 0..n-1 in new sample k of m.
+  auto weights = [](int n, int m, int k, int* first, std::vector<double>* w) {
+    const double scale = double(n) / m, from = k * scale, to = (k + 1) * scale;
+    *first = int(std::floor(from));
+    w->clear();
+    for (int i = *first; i < n && i < to; ++i) w->push_back((std::min(to, i + 1.0) - std::max(from, double(i))) / scale);
+  };
+  std::vector<float> across(size_t(newWidth) * height * 3), out(size_t(newWidth) * newHeight * 3);
+  std::vector<double> w;
+  int first = 0;
+  for (int x = 0; x < newWidth; ++x) {
+    weights(width, newWidth, x, &first, &w);
+    for (int y = 0; y < height; ++y)
+      for (int c = 0; c < 3; ++c) {
+        double sum = 0;
+        for (size_t i = 0; i < w.size(); ++i) sum += w[i] * in[(size_t(y) * width + first + i) * 3 + c];
+        across[(size_t(y) * newWidth + x) * 3 + c] = float(sum);
+      }
+  }
+  for (int y = 0; y < newHeight; ++y) {
+    weights(height, newHeight, y, &first, &w);
+    for (int x = 0; x < newWidth; ++x)
+      for (int c = 0; c < 3; ++c) {
+        double sum = 0;
+        for (size_t i = 0; i < w.size(); ++i) sum += w[i] * across[(size_t(first + i) * newWidth + x) * 3 + c];
+        out[(size_t(y) * newWidth + x) * 3 + c] = float(sum);
+      }
+  }
+  return out;
+}
+
+inline TextureScore ScoreTexture(const std::string& resultPath, const std::string& truthPath, ScoredPart part,
+                                 std::string* error) {
+  TextureScore score;
+  OIIO::ImageBuf result(resultPath), truth(truthPath);
+  if (!result.read(0, 0, true, OIIO::TypeDesc::FLOAT) || !truth.read(0, 0, true, OIIO::TypeDesc::FLOAT)) {
+    *error = "cannot read " + resultPath + " or " + truthPath;
+    return score;
+  }
+  const int w = result.spec().width, h = result.spec().height;
+  // The truth at the bake's scale: twice its width when the bake holds
+  // half of it round.
+  const int round = part == ScoredPart::AllRound ? w : 2 * w;
+  std::vector<float> r(size_t(w) * h * 3), full(size_t(truth.spec().width) * truth.spec().height * 3);
+  result.get_pixels(OIIO::ROI(0, w, 0, h, 0, 1, 0, 3), OIIO::TypeDesc::FLOAT, r.data());
+  truth.get_pixels(OIIO::ROI(0, truth.spec().width, 0, truth.spec().height, 0, 1, 0, 3), OIIO::TypeDesc::FLOAT,
+                   full.data());
+  const std::vector<float> t = AreaAverage(full, truth.spec().width, truth.spec().height, round, h);
+
+  const int firstColumn = part == ScoredPart::AllRound ? 0 : int(std::lround(w * 0.1));
+  const int lastColumn = part == ScoredPart::AllRound ? w : w - firstColumn;
+  const int firstRow = part == ScoredPart::Hemisphere ? int(std::lround(h / 6.0)) : 0;
+  const int lastRow = part == ScoredPart::Hemisphere ? h - firstRow : h;
+  double best = -INFINITY;
+  for (int offset = 0; offset < round; ++offset) {
+    double rt[3] = {0, 0, 0}, tt[3] = {0, 0, 0}, rr[3] = {0, 0, 0};
+    for (int y = firstRow; y < lastRow; ++y) {
+      const float* rowR = &r[size_t(y) * w * 3];
+      const float* rowT = &t[size_t(y) * round * 3];
+      for (int x = firstColumn; x < lastColumn; ++x) {
+        const float* a = rowR + size_t(x) * 3;
+        const float* b = rowT + size_t((x + offset) % round) * 3;
+        for (int c = 0; c < 3; ++c) {
+          rt[c] += double(a[c]) * b[c];
+          tt[c] += double(b[c]) * b[c];
+          rr[c] += double(a[c]) * a[c];
+        }
+      }
+    }
+    // With the gain g = rt / tt, the squared error is rr - rt^2 / tt.
+    double squared = 0;
+    for (int c = 0; c < 3; ++c) squared += rr[c] - (tt[c] > 0 ? rt[c] * rt[c] / tt[c] : 0);
+    const double count = 3.0 * (lastRow - firstRow) * (lastColumn - firstColumn);
+    const double psnr = 10 * std::log10(1.0 / std::max(squared / count, 1e-12));
+    if (psnr > best) {
+      best = psnr;
+      score.offset = offset;
+    }
+  }
+  score.psnr = best;
+  return score;
+}
