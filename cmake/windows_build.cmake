@@ -287,6 +287,7 @@ set(ORBISFOLD_WINDOWS_CLI_DIALOG_SMOKE
   DialogScriptCli.BadScriptsAreRefusedWithTheirLineBeforeTheModuleIsLoaded
   DialogScriptCli.TheScriptSetsTheParametersAndThePicturesAreSaved
   DialogScriptCli.UnderTheGimpHostTheSettingsGoToTheProfileFolder
+  DialogScriptCli.ATaperOutOfRangeAtOkIsRefusedAndTheRightOneBakes
 )
 if(ORBISFOLD_WINDOWS_FULL)
   set(ORBISFOLD_TEST_DISCOVERY_cli TEST_FILTER "-DialogScriptCli.*")

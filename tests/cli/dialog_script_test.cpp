@@ -133,6 +133,19 @@ TEST_F(DialogScriptCli, TheScriptSetsTheParametersAndThePicturesAreSaved) {
   }
 }
 
+// OK checks the taper field too: 150 gets the range alert and the dialog
+// stays open; 40 then closes it, and the bake is the one of --taper 40.
+TEST_F(DialogScriptCli, ATaperOutOfRangeAtOkIsRefusedAndTheRightOneBakes) {
+  Script("type 12 150\nkey ENTER\nexpect alert An integer is required between 0 and 100.\n"
+         "type 12 40\nkey ENTER\nexpect param taperratio 40\n");
+  const CliResult run = Run({"bake", "in.png", "-o", "out.png", "--dialog-script", "script.txt"});
+  ORBISFOLD_SKIP_WITHOUT_DIALOG_DRIVER(run);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const CliResult plain = Run({"bake", "in.png", "-o", "plain.png", "--type", "cone", "--taper", "40"});
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  EXPECT_EQ(ReadPicture(Path("out.png")).pixels, ReadPicture(Path("plain.png")).pixels);
+}
+
 TEST_F(DialogScriptCli, BadScriptsAreRefusedWithTheirLineBeforeTheModuleIsLoaded) {
   struct Case {
     const char* script;
