@@ -53,7 +53,7 @@ for threads in all 1; do
       # Each build in a wine prefix of its own (the one its suites use).
       prefix="$PWD/$folder/wineprefix"
       arch=win32
-      [ -n "$(find "$folder" -maxdepth 1 -name 'ORBISFOLD*64*.8bf' -print -quit)" ] && arch=win64
+      file "$folder/orbisfold.exe" | grep -q 'PE32+' && arch=win64
       WINEPREFIX="$prefix" WINEARCH=$arch timed wine "$folder/orbisfold.exe" bake "$work/sphere.png" \
         -o "$work/$(basename "$folder").png" --type sphere --resample bilinear --force -q --timings "${extra[@]}" \
         >> "$work/$(basename "$folder").txt"
