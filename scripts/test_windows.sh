@@ -9,11 +9,14 @@
 # libz-mingw-w64-dev, googletest); when they cannot be installed the
 # Windows suites are skipped with a message.
 #
-#   scripts/test_windows.sh          build both and run every suite of each once
+#   scripts/test_windows.sh          build both and run the suites once: every
+#                                    suite of the 32-bit build, a smoke table
+#                                    of suites of the 64-bit one
 #   ORBISFOLD_WINDOWS_FULL=1 ...     every case of the command's suites
-#                                    (otherwise a smoke table of them), and
-#                                    the whole 32-bit suite three more times,
-#                                    to catch crashes that come and go
+#                                    (otherwise a smoke table of them), every
+#                                    suite of the 64-bit build, and the whole
+#                                    32-bit suite three more times, to catch
+#                                    crashes that come and go
 #   ORBISFOLD_SKIP_WINDOWS=1 ...     do nothing (scripts/test.sh honours it too)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -65,11 +68,18 @@ stop_wine() {
 if [ "${ORBISFOLD_WINDOWS_ON_DISPLAY:-0}" != 1 ]; then
   full=OFF
   [ "${ORBISFOLD_WINDOWS_FULL:-0}" = 1 ] && full=ON
-  for preset in windows windows64; do
-    echo "== $preset build"
-    cmake --preset "$preset" -DORBISFOLD_WINDOWS_FULL=$full
-    cmake --build --preset "$preset" --parallel "$(build_jobs)"
-  done
+  # The 64-bit build runs a smoke table of suites unless
+  # ORBISFOLD_WINDOWS_FULL=1: the module's layout, resources and exports,
+  # whole runs with their pinned bytes, the command's bytes and the real
+  # dialog (the 32-bit build runs every suite; both share the code).
+  areas64="plugin;resources;e2e_spine;e2e_run;e2e_command;e2e_dialog"
+  [ "$full" = ON ] && areas64=""
+  echo "== windows build"
+  cmake --preset windows -DORBISFOLD_WINDOWS_FULL=$full
+  cmake --build --preset windows --parallel "$(build_jobs)"
+  echo "== windows64 build"
+  cmake --preset windows64 -DORBISFOLD_WINDOWS_FULL=$full "-DORBISFOLD_TEST_AREAS=$areas64"
+  cmake --build --preset windows64 --parallel "$(build_jobs)"
   # wine's desktop is made by its first program and draws on the display
   # that program sees: each prefix is started, and every suite runs, under
   # one virtual display (the dialogs and message boxes need it).
