@@ -27,7 +27,7 @@ namespace {
 constexpr double kRegisteredDegrees = 72.0;
 // Two textures share a place when they overlap by at least this share of
 // a half round, and agree there at least this well.
-constexpr double kLeastOverlap = 0.12;
+constexpr double kLeastOverlap = 0.08;
 constexpr double kLeastAgreement = 0.5;
 // The coarse search's texture width, in columns per half round, and the
 // fine search's at most (under half a degree a column: finer registers

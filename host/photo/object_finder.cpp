@@ -359,15 +359,17 @@ std::vector<cv::Point2f> OutlinePoints(const cv::Mat& rgb, const cv::Mat& mask, 
   cv::Sobel(gray, dx, CV_32F, 1, 0, 3);
   cv::Sobel(gray, dy, CV_32F, 0, 1, 3);
   cv::magnitude(dx, dy, strength);
-  // Bilinear, at a point of the picture (pixel centres at half numbers).
-  auto at = [&](double px, double py) {
+  // Bilinear, at a point of the picture (pixel centres at half numbers);
+  // outside the area worked on, nothing.
+  auto sample = [&](const cv::Mat& plane, double px, double py) {
     const double x = px - 0.5 - area.x, y = py - 0.5 - area.y;
     const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
-    if (x0 < 0 || y0 < 0 || x0 + 1 >= strength.cols || y0 + 1 >= strength.rows) return 0.0;
+    if (x0 < 0 || y0 < 0 || x0 + 1 >= plane.cols || y0 + 1 >= plane.rows) return 0.0;
     const double fx = x - x0, fy = y - y0;
-    return (1 - fy) * ((1 - fx) * strength.at<float>(y0, x0) + fx * strength.at<float>(y0, x0 + 1)) +
-           fy * ((1 - fx) * strength.at<float>(y0 + 1, x0) + fx * strength.at<float>(y0 + 1, x0 + 1));
+    return (1 - fy) * ((1 - fx) * plane.at<float>(y0, x0) + fx * plane.at<float>(y0, x0 + 1)) +
+           fy * ((1 - fx) * plane.at<float>(y0 + 1, x0) + fx * plane.at<float>(y0 + 1, x0 + 1));
   };
+  auto at = [&](double px, double py) { return sample(strength, px, py); };
   // A mask scaled up from the finder's reduced copy is off by up to the
   // reduction, and a cut by a pixel or two where a colour fringe of the
   // photo's compression rims the object; the search reaches past both.
@@ -414,6 +416,19 @@ std::vector<cv::Point2f> OutlinePoints(const cv::Mat& rgb, const cv::Mat& mask, 
       const double denominator = l - 2 * c + r;
       const double offset = std::fabs(denominator) > 1e-9 ? 0.5 * (l - r) / denominator : 0.0;
       bestT = -reach + (bestK + std::clamp(offset, -0.5, 0.5)) * stepT;
+      // The peak of a gradient read between pixel centres stays on a
+      // pixel's centre; the edge itself is where the brightness has made
+      // half its step: the centre of the brightness's change across the
+      // pixel and a half either side of the peak.
+      double moment = 0, total = 0;
+      double previous = sample(gray, p.x + (bestT - 1.5) * normal.x, p.y + (bestT - 1.5) * normal.y);
+      for (double t = bestT - 1.5 + stepT; t <= bestT + 1.5 + 1e-9; t += stepT) {
+        const double value = sample(gray, p.x + t * normal.x, p.y + t * normal.y);
+        moment += (t - 0.5 * stepT) * (value - previous);
+        total += value - previous;
+        previous = value;
+      }
+      if (std::fabs(total) > 1e-9) bestT = std::clamp(moment / total, bestT - 1.0, bestT + 1.0);
     }
     const cv::Point2d edge = p + bestT * normal;
     points.emplace_back(float(edge.x), float(edge.y));
