@@ -7,10 +7,10 @@ set_target_properties(orbisfold_host PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 add_library(orbisfold_api SHARED
   host/api/host.cpp
-  host/app/color_option.cpp
-  host/app/info_report.cpp
-  host/app/result_names.cpp
-  host/app/run_parameters.cpp)
+  host/params/color_option.cpp
+  host/params/info_report.cpp
+  host/params/result_names.cpp
+  host/params/run_parameters.cpp)
 add_library(Orbisfold::host ALIAS orbisfold_api)
 set_target_properties(orbisfold_api PROPERTIES
   EXPORT_NAME host
@@ -33,8 +33,8 @@ add_dependencies(orbisfold_api orbisfold_module)
 if(TARGET orbisfold_pictures)
   # Auto-crop falls back on the photo library's object finder on a busy
   # background, as the command's does.
-  target_sources(orbisfold_api PRIVATE host/app/framing.cpp host/app/framing_ops_dispatch.cpp
-                 host/app/picture_library_loader_posix.cpp host/app/photo_library_loader_posix.cpp)
+  target_sources(orbisfold_api PRIVATE host/files/framing.cpp host/files/framing_ops_dispatch.cpp
+                 host/files/picture_library_loader_posix.cpp host/files/photo_library_loader_posix.cpp)
   target_link_libraries(orbisfold_api PRIVATE CLI11::CLI11)
   target_compile_definitions(orbisfold_api PRIVATE ORBISFOLD_API_FRAMING=1)
   add_dependencies(orbisfold_api orbisfold_pictures)

@@ -17,8 +17,8 @@ set(ORBISFOLD_GIMP_USER_PLUGIN_DIR "" CACHE PATH
 if(GIMP_FOUND AND ORBISFOLD_BUILD_GIMP AND NOT WIN32)
   file(GLOB ORBISFOLD_GIMP_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/host/gimp/*.cpp)
   add_executable(orbisfold_gimp ${ORBISFOLD_GIMP_SOURCES}
-                 ${PROJECT_SOURCE_DIR}/host/app/result_names.cpp
-                 ${PROJECT_SOURCE_DIR}/host/app/run_parameters.cpp)
+                 ${PROJECT_SOURCE_DIR}/host/params/result_names.cpp
+                 ${PROJECT_SOURCE_DIR}/host/params/run_parameters.cpp)
   set_target_properties(orbisfold_gimp PROPERTIES
     OUTPUT_NAME orbisfold
     RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/gimp-plug-ins/orbisfold

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz_target.h"
-#include "host/app/color_option.h"
+#include "host/params/color_option.h"
 
 namespace {
 

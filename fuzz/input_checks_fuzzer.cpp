@@ -8,7 +8,7 @@
 
 #include "fuzz_scratch_file.h"
 #include "fuzz_target.h"
-#include "host/app/input_checks.h"
+#include "host/files/input_checks.h"
 
 namespace {
 

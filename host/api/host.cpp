@@ -12,13 +12,13 @@
 #include <map>
 #include <mutex>
 
-#include "host/app/color_option.h"
+#include "host/params/color_option.h"
 #if ORBISFOLD_API_FRAMING
-#include "host/app/framing.h"
+#include "host/files/framing.h"
 #endif
-#include "host/app/info_report.h"
-#include "host/app/result_names.h"
-#include "host/app/run_parameters.h"
+#include "host/params/info_report.h"
+#include "host/params/result_names.h"
+#include "host/params/run_parameters.h"
 #include "host/loading/module_loader.h"
 #include "host/loading/plugin_info.h"
 #include "host/photo/photo_library_open.h"

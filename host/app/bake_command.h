@@ -9,9 +9,9 @@
 
 #include <CLI/CLI.hpp>
 
-#include "host/app/framing.h"
+#include "host/files/framing.h"
 #include "host/app/photo_mode.h"
-#include "host/app/run_parameters.h"
+#include "host/params/run_parameters.h"
 
 // Exit codes of the command.
 enum : int {

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "host/app/echoed_text.h"
-#include "host/app/image_io.h"
+#include "host/files/image_io.h"
 #include "host/app/output_file.h"
 #include "host/run/run_callbacks.h"
-#include "host/app/run_parameters.h"
+#include "host/params/run_parameters.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "host/app/win32_text.h"
+#include "host/files/win32_text.h"
 
 bool SyncFile(const std::string& path, std::string* why) {
   const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,

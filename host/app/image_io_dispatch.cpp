@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/app/file_facts.h"
-#include "host/app/image_io.h"
-#include "host/app/input_checks.h"
-#include "host/app/picture_library_loader.h"
+#include "host/files/file_facts.h"
+#include "host/files/image_io.h"
+#include "host/files/input_checks.h"
+#include "host/files/picture_library_loader.h"
 #include "host/app/png_reader.h"
 #include "host/app/png_writer.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "host/app/info_report.h"
+#include "host/params/info_report.h"
 #include "host/loading/plugin_info.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/app/file_facts.h"
-#include "host/app/image_io.h"
+#include "host/files/file_facts.h"
+#include "host/files/image_io.h"
 #include "host/app/output_file.h"
-#include "host/app/run_parameters.h"
+#include "host/params/run_parameters.h"
 #include "host/model/check_page.h"
 #include "host/model/gltf_model.h"
 #include "host/model/viewer_script.h"

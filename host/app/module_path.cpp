@@ -1,6 +1,6 @@
 #include "host/app/module_path.h"
 
-#include "host/app/file_facts.h"
+#include "host/files/file_facts.h"
 #include "host/app/parallel_runs.h"
 
 #ifndef ORBISFOLD_DEFAULT_MODULE

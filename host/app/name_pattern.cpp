@@ -1,6 +1,6 @@
 #include "host/app/name_pattern.h"
 
-#include "host/app/file_facts.h"
+#include "host/files/file_facts.h"
 
 bool ExpandNamePattern(const std::string& pattern, const std::string& input, size_t index, std::string* name,
                        std::string* error) {

@@ -2,7 +2,7 @@
 
 #include "host/app/cancel_signal.h"
 #include "host/app/durable_write.h"
-#include "host/app/file_facts.h"
+#include "host/files/file_facts.h"
 #include "host/app/output_file_platform.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/app/win32_text.h"
+#include "host/files/win32_text.h"
 
 long OwnProcessNumber() { return long(GetCurrentProcessId()); }
 

@@ -12,7 +12,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "host/app/image_io.h"
+#include "host/files/image_io.h"
 #include "host/photo/photo_library.h"
 #include "host/run/document.h"
 

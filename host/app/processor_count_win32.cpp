@@ -6,7 +6,7 @@
 
 #include <thread>
 
-#include "host/app/win32_text.h"
+#include "host/files/win32_text.h"
 
 namespace {
 

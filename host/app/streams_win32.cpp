@@ -12,7 +12,7 @@
 
 #include <cerrno>
 
-#include "host/app/win32_text.h"
+#include "host/files/win32_text.h"
 
 std::string TemporaryFolderBase() {
   char buffer[MAX_PATH + 1];

@@ -1,6 +1,6 @@
 #include "host/app/target_checks.h"
 
-#include "host/app/file_facts.h"
+#include "host/files/file_facts.h"
 #include "host/app/output_file.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include <libgimp/gimp.h>
 #include <libgimp/gimpui.h>
 
-#include "host/app/result_names.h"
-#include "host/app/run_parameters.h"
+#include "host/params/result_names.h"
+#include "host/params/run_parameters.h"
 #include "host/dialog/dialog_session.h"
 #include "host/gimp/gimp_dialog_window.h"
 #include "host/gimp/gimp_pixels.h"

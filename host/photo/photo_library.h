@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "host/app/framing_ops.h"
+#include "host/files/framing_ops.h"
 #include "host/run/document.h"
 
 // Raised whenever a record or the table changes.

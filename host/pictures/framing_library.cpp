@@ -7,7 +7,7 @@
 #include <OpenImageIO/imagebuf.h>
 #include <OpenImageIO/imagebufalgo.h>
 
-#include "host/app/framing_ops.h"
+#include "host/files/framing_ops.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include <OpenImageIO/imageio.h>
 
-#include "host/app/image_io.h"
-#include "host/app/input_checks.h"
+#include "host/files/image_io.h"
+#include "host/files/input_checks.h"
 #include "host/pictures/checked_output.h"
 #include "host/pictures/decode_checks.h"
 #include "host/pictures/picture_library.h"

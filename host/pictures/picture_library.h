@@ -9,13 +9,13 @@
 // by the compiler; kPictureLibraryVersion guards against a stale object
 // from another build. To serve a new operation through the library, add a
 // member at the end, fill it in image_io_library.cpp, and call it through
-// LoadPictureLibrary (host/app/picture_library_loader.h).
+// LoadPictureLibrary (host/files/picture_library_loader.h).
 #pragma once
 
 #include <cstdint>
 
-#include "host/app/framing_ops.h"
-#include "host/app/image_io.h"
+#include "host/files/framing_ops.h"
+#include "host/files/image_io.h"
 
 // Raised whenever the table changes.
 constexpr uint32_t kPictureLibraryVersion = 5;

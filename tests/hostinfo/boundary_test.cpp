@@ -9,7 +9,7 @@
 #include <regex>
 #include <string>
 
-#include "host/app/run_parameters.h"
+#include "host/params/run_parameters.h"
 #include "host/loading/plugin_info.h"
 
 namespace {

@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/app/image_io.h"
-#include "host/app/picture_library_loader.h"
+#include "host/files/image_io.h"
+#include "host/files/picture_library_loader.h"
 #include "host/app/png_reader.h"
 
 namespace {

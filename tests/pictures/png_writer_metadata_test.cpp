@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/app/image_io.h"
-#include "host/app/picture_library_loader.h"
+#include "host/files/image_io.h"
+#include "host/files/picture_library_loader.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/app/win32_text.h"
+#include "host/files/win32_text.h"
 
 #include <windows.h>
 

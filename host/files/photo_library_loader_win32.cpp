@@ -1,6 +1,6 @@
 // The Windows build has no photo library: Debian has no MinGW build of
 // OpenCV.
-#include "host/app/photo_library_loader.h"
+#include "host/files/photo_library_loader.h"
 
 const PhotoLibrary* LoadPhotoLibrary(std::string* error) {
   if (error)

@@ -1,7 +1,7 @@
 // The Windows build has no picture library (OpenImageIO has no build for
 // MinGW): every file that needs it gets this message, which says what the
 // Windows build does instead.
-#include "host/app/picture_library_loader.h"
+#include "host/files/picture_library_loader.h"
 
 const PictureLibrary* LoadPictureLibrary(std::string* error) {
   if (error)

@@ -1,7 +1,7 @@
 // The command's side of framing_ops.h: every operation is the picture
 // library's, opened on first use.
-#include "host/app/framing_ops.h"
-#include "host/app/picture_library_loader.h"
+#include "host/files/framing_ops.h"
+#include "host/files/picture_library_loader.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "host/app/input_checks_platform.h"
+#include "host/files/input_checks_platform.h"
 
 #include <windows.h>
 
-#include "host/app/input_checks.h"
+#include "host/files/input_checks.h"
 
 FileReader::FileReader(const std::string& path) {
   const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,

@@ -1,4 +1,4 @@
-#include "host/app/info_report.h"
+#include "host/params/info_report.h"
 
 #include <cstdio>
 

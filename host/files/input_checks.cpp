@@ -1,12 +1,12 @@
-#include "host/app/input_checks.h"
+#include "host/files/input_checks.h"
 
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "host/app/file_facts.h"
-#include "host/app/input_checks_platform.h"
+#include "host/files/file_facts.h"
+#include "host/files/input_checks_platform.h"
 
 namespace {
 

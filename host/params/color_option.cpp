@@ -1,4 +1,4 @@
-#include "host/app/color_option.h"
+#include "host/params/color_option.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "host/app/run_parameters.h"
+#include "host/params/run_parameters.h"
 
 #include <algorithm>
 #include <cmath>

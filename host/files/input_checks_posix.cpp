@@ -1,4 +1,4 @@
-#include "host/app/input_checks_platform.h"
+#include "host/files/input_checks_platform.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "host/app/input_checks.h"
+#include "host/files/input_checks.h"
 
 FileReader::FileReader(const std::string& path) : handle_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
   struct stat status;

@@ -1,4 +1,4 @@
-#include "host/app/file_facts.h"
+#include "host/files/file_facts.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
-#include "host/app/photo_library_loader.h"
+#include "host/files/photo_library_loader.h"
 
-#include "host/app/picture_library_loader.h"
+#include "host/files/picture_library_loader.h"
 #include "host/photo/photo_library_open.h"
 
 namespace {

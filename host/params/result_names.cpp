@@ -1,4 +1,4 @@
-#include "host/app/result_names.h"
+#include "host/params/result_names.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/app/picture_library_loader.h"
+#include "host/files/picture_library_loader.h"
 
 #include <dlfcn.h>
 #include <limits.h>

@@ -1,11 +1,11 @@
-#include "host/app/file_facts.h"
+#include "host/files/file_facts.h"
 
 #include <windows.h>
 
 #include <cctype>
 #include <vector>
 
-#include "host/app/win32_text.h"
+#include "host/files/win32_text.h"
 
 namespace {
 

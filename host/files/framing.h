@@ -2,7 +2,8 @@
 // orientation, a crop box given or found, a rectangular selection, a resize
 // so the texture keeps the detail of the picture's centre, and the
 // whole-world canvas for a sphere's texture: the options, their checks and
-// their order. The pixel work is the picture library's (framing_ops.h).
+// their order. The pixel work is the picture library's (framing_ops.h);
+// the command's options for them are in host/app/framing_options.h.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <CLI/CLI.hpp>
-
-#include "host/app/framing_ops.h"
+#include "host/files/framing_ops.h"
 #include "host/run/document.h"
 
 // The tolerance of --auto-crop when none is given, in per cent of the full
@@ -35,10 +34,6 @@ struct FramingOptions {
   bool worldMap = false;
 };
 
-// Registers the framing options on `bake`.
-void AddFramingOptions(CLI::App* bake, FramingOptions* options);
-// The same options as arguments, for a child process that bakes one input.
-void AppendFramingArguments(const FramingOptions& options, std::vector<std::string>* arguments);
 // Combinations that cannot work together; false and a message (bad usage).
 bool CheckFramingOptions(const FramingOptions& options, std::string* error);
 
