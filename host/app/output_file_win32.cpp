@@ -76,25 +76,14 @@ unsigned long long FileTimeSeconds(const FILETIME& time) {
 
 }  // namespace
 
-void RemoveStaleFilesIn(const std::string& folder, const std::string& prefix, long ageSeconds) {
-  WIN32_FIND_DATAA entry;
-  const HANDLE search = FindFirstFileA((folder + "/" + prefix + "*").c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return;
-  FILETIME now;
-  GetSystemTimeAsFileTime(&now);
-  do {
-    const std::string name = entry.cFileName;
-    if (name.compare(0, prefix.size(), prefix) != 0) continue;
-    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    const long owner = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
-    if (owner <= 0 || !ProcessIsGone(DWORD(owner))) continue;
-    if (FileTimeSeconds(now) < FileTimeSeconds(entry.ftLastWriteTime) + (unsigned long long)ageSeconds) continue;
-    DeleteFileA((folder + "/" + name).c_str());
-  } while (FindNextFileA(search, &entry));
-  FindClose(search);
-}
+namespace {
 
-void RemoveStaleFoldersIn(const std::string& folder, const std::string& prefix, long ageSeconds) {
+// Calls `remove` with the path of every entry of `folder` named `prefix`
+// and a process number whose process is gone, older than `ageSeconds`:
+// folders (never links) when `folders`, else plain files.
+template <typename Remove>
+void ForEachStaleEntry(const std::string& folder, const std::string& prefix, long ageSeconds, bool folders,
+                       Remove remove) {
   WIN32_FIND_DATAA entry;
   const HANDLE search = FindFirstFileA((folder + "/" + prefix + "*").c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) return;
@@ -103,13 +92,26 @@ void RemoveStaleFoldersIn(const std::string& folder, const std::string& prefix, 
   do {
     const std::string name = entry.cFileName;
     if (name.compare(0, prefix.size(), prefix) != 0) continue;
-    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    if (bool(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != folders) continue;
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
     const long owner = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
     if (owner <= 0 || !ProcessIsGone(DWORD(owner))) continue;
     if (FileTimeSeconds(now) < FileTimeSeconds(entry.ftLastWriteTime) + (unsigned long long)ageSeconds) continue;
+    remove(folder + "/" + name);
+  } while (FindNextFileA(search, &entry));
+  FindClose(search);
+}
+
+}  // namespace
+
+void RemoveStaleFilesIn(const std::string& folder, const std::string& prefix, long ageSeconds) {
+  ForEachStaleEntry(folder, prefix, ageSeconds, false,
+                    [](const std::string& path) { DeleteFileA(path.c_str()); });
+}
+
+void RemoveStaleFoldersIn(const std::string& folder, const std::string& prefix, long ageSeconds) {
+  ForEachStaleEntry(folder, prefix, ageSeconds, true, [](const std::string& path) {
     // Our folders hold only files; a folder holding anything else stays.
-    const std::string path = folder + "/" + name;
     WIN32_FIND_DATAA file;
     const HANDLE files = FindFirstFileA((path + "/*").c_str(), &file);
     if (files != INVALID_HANDLE_VALUE) {
@@ -119,6 +121,5 @@ void RemoveStaleFoldersIn(const std::string& folder, const std::string& prefix, 
       FindClose(files);
     }
     RemoveDirectoryA(path.c_str());
-  } while (FindNextFileA(search, &entry));
-  FindClose(search);
+  });
 }

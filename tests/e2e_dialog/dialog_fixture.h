@@ -21,6 +21,20 @@ inline const BakeParameters* ModuleRecord(LoadedModule& module) {
   return h && *h ? reinterpret_cast<const BakeParameters*>(*h) : nullptr;
 }
 
+// Every parameter the dialog lets the user change is what it was when the
+// dialog opened (after a Cancel).
+inline void ExpectUserParametersAsOpened(const BakeParameters* record, const BakeParameters& opening) {
+  ASSERT_NE(record, nullptr);
+  const BakeParameters& p = *record;
+  EXPECT_EQ(p.gPrimType, opening.gPrimType);
+  EXPECT_EQ(p.gSubdivide, opening.gSubdivide);
+  EXPECT_EQ(p.gTaperRatio, opening.gTaperRatio);
+  EXPECT_EQ(p.gMakeTemplate, opening.gMakeTemplate);
+  EXPECT_EQ(p.gIgnoreSelection, opening.gIgnoreSelection);
+  EXPECT_EQ(p.gInterpolationMode, opening.gInterpolationMode);
+  EXPECT_EQ(p.gInterpolationWrap, opening.gInterpolationWrap);
+}
+
 inline DialogParamReader RecordReader(LoadedModule& module) {
   return [&module](DialogParam param, long long* value) {
     const BakeParameters* p = ModuleRecord(module);

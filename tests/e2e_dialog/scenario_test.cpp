@@ -205,14 +205,7 @@ key ESCAPE
 )");
   EXPECT_EQ(outcome.scriptError, "");
   EXPECT_EQ(outcome.result.result, userCanceledErr);
-  const BakeParameters* p = ModuleRecord(*module);
-  EXPECT_EQ(p->gPrimType, opening.gPrimType);
-  EXPECT_EQ(p->gSubdivide, opening.gSubdivide);
-  EXPECT_EQ(p->gTaperRatio, opening.gTaperRatio);
-  EXPECT_EQ(p->gMakeTemplate, opening.gMakeTemplate);
-  EXPECT_EQ(p->gIgnoreSelection, opening.gIgnoreSelection);
-  EXPECT_EQ(p->gInterpolationMode, opening.gInterpolationMode);
-  EXPECT_EQ(p->gInterpolationWrap, opening.gInterpolationWrap);
+  ExpectUserParametersAsOpened(ModuleRecord(*module), opening);
   // Nothing was baked.
   EXPECT_EQ(picture.pixels, Picture(60, 40).pixels);
 

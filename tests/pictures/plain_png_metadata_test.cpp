@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pictures/scratch_file.h"
 #include "host/files/image_io.h"
 #include "host/files/picture_library_loader.h"
 #include "host/app/png_reader.h"
@@ -193,17 +194,7 @@ const std::vector<Case>& Cases() {
   return cases;
 }
 
-std::string ScratchFile(const std::string& bytes) {
-  // With its extension: a name without one has the library try every
-  // format's reader on it.
-  char name[] = "/tmp/orbisfold-png-metadata-XXXXXX.png";
-  const int fd = mkstemps(name, 4);
-  EXPECT_GE(fd, 0);
-  FILE* file = fdopen(fd, "wb");
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
-  return name;
-}
+std::string ScratchFile(const std::string& bytes) { return ScratchPngFile(bytes); }
 
 // The command's reading of `bytes` against the library's.
 void ExpectAlike(const PictureLibrary* library, const std::string& bytes, bool plainReader) {

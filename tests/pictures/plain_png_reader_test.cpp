@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pictures/scratch_file.h"
 #include "host/app/png_reader.h"
 
 namespace {
@@ -87,15 +88,7 @@ std::vector<uint8_t> Unfiltered(const std::string& rows, int width, int height, 
   return out;
 }
 
-std::string ScratchFile(const std::string& bytes) {
-  char name[] = "/tmp/orbisfold-png-reader-XXXXXX.png";
-  const int fd = mkstemps(name, 4);
-  EXPECT_GE(fd, 0);
-  FILE* file = fdopen(fd, "wb");
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
-  return name;
-}
+std::string ScratchFile(const std::string& bytes) { return ScratchPngFile(bytes); }
 
 FastPngResult Read(const std::string& bytes, PlainPng* png, std::string* error) {
   const std::string path = ScratchFile(bytes);
