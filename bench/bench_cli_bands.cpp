@@ -29,7 +29,7 @@
 #include <OpenImageIO/imageio.h>
 #include <benchmark/benchmark.h>
 
-#include "tests/cli/timings_text.h"
+#include "tests/support/timings_text.h"
 
 extern char** environ;
 

@@ -33,8 +33,8 @@
 #include <benchmark/benchmark.h>
 
 #include "host/run/run_callbacks.h"
-#include "tests/cli/direct_bake.h"
-#include "tests/cli/timings_text.h"
+#include "tests/support/direct_bake.h"
+#include "tests/support/timings_text.h"
 
 extern char** environ;
 

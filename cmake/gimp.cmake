@@ -47,7 +47,7 @@ if(GIMP_FOUND AND ORBISFOLD_BUILD_GIMP AND NOT WIN32)
   if(ORBISFOLD_BUILD_TESTS AND ORBISFOLD_GIMP_PROGRAM AND TARGET orbisfold_cli
      AND NOT CMAKE_CXX_FLAGS MATCHES "sanitize")
     add_test(NAME gimp_bridge
-             COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/gimp/gimp_bridge_test.py
+             COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/host/gimp/gimp_bridge_test.py
                      ${CMAKE_COMMAND} ${PROJECT_BINARY_DIR} $<TARGET_FILE:orbisfold_cli>)
     set_tests_properties(gimp_bridge PROPERTIES TIMEOUT 600)
   endif()

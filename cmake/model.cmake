@@ -40,7 +40,7 @@ if(ORBISFOLD_BUILD_VIEWER AND ORBISFOLD_NPM)
   set(ORBISFOLD_VIEWER_NODE_MODULES ${viewer_dir}/node_modules)
 endif()
 
-foreach(target test_model test_cli)
+foreach(target test_host_model test_host_app)
   if(TARGET ${target})
     target_link_libraries(${target} PRIVATE orbisfold_model)
   endif()

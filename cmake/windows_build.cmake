@@ -83,7 +83,7 @@ macro(orbisfold_cross_googletest)
   # Every test program waits at its exit for threads still starting up,
   # which wine can otherwise crash on (see the file).
   add_library(orbisfold_exit_after_thread_start OBJECT
-              ${PROJECT_SOURCE_DIR}/tests/exit_after_thread_start_win32.cpp)
+              ${PROJECT_SOURCE_DIR}/tests/support/exit_after_thread_start_win32.cpp)
   target_sources(gtest_main INTERFACE $<TARGET_OBJECTS:orbisfold_exit_after_thread_start>)
 endmacro()
 
@@ -137,11 +137,11 @@ endfunction()
 
 # ORBISFOLD_HOOKED.8bf: a test-only build of the module, never installed.
 # The same core, linked the same way, plus an operator new of its own and
-# two exports under test-only names (tests/e2e_run/hooked_module), through
+# two exports under test-only names (tests/support/hooked_module), through
 # which the Windows suites fail and count the module's allocations. The
 # shipped ORBISFOLD.8bf is built without them.
 function(orbisfold_windows_hooked_module)
-  set(folder ${PROJECT_SOURCE_DIR}/tests/e2e_run/hooked_module)
+  set(folder ${PROJECT_SOURCE_DIR}/tests/support/hooked_module)
   add_library(orbisfold_hooked_module MODULE ${folder}/test_hooks.cpp)
   target_link_libraries(orbisfold_hooked_module PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,orbisfold_core>"
                         orbisfold_warnings)
@@ -160,179 +160,55 @@ endfunction()
 # while a script plays it.
 set(ORBISFOLD_WINDOWS_DISPLAY_SUITES e2e_dialog e2e_spine ui e2e_command)
 
-# Test files that have no Windows form, each with the reason. The Windows
-# forms of the others are files named *_win32_test.cpp beside them (left
-# out of other builds).
-set(ORBISFOLD_WINDOWS_SKIPPED_TESTS
-  # The stand-in's dialog manager itself (base units, tab order, focus and
-  # click order, its modal loop), and the field helpers driven through the
-  # stand-in's hooks (message box driver, beep count, host windows of a
-  # given screen rectangle for the dialog's placing);
-  # field_helpers_win32_test.cpp runs the field helpers and alerts on a
-  # real dialog, and tests/e2e_dialog the whole dialog.
-  tests/ui/dialog_manager_test.cpp
-  tests/ui/field_helpers_test.cpp
-  # The command's suites on what the Windows command lacks: the picture
-  # library itself (OpenImageIO has no MinGW build), setrlimit and tmpfs.
-  # Other rows of the command's suites that need them say so by name when
-  # they are skipped (ORBISFOLD_LINUX_ONLY, LinuxOnlyRow).
-  tests/cli/picture_library_test.cpp
-  tests/cli/disk_full_test.cpp
-  tests/cli/thread_limit_test.cpp
-  # The glTF model and its page (bake --model, view) are not in the
-  # Windows command.
-  tests/cli/model_command_test.cpp
-  # Cropping, resizing, turning and widening are done by the picture
-  # library; the Windows command refuses them plainly
-  # (windows_refusals_win32_test.cpp).
-  tests/cli/framing_test.cpp
-  # The picture library and the command's readers in one process.
-  tests/pictures
-  # The glTF model (TinyGLTF), not in the Windows command.
-  tests/model
-  # The documented examples run through a POSIX shell (pipes, redirects,
-  # cat, mkdir), half of them on formats, framing or models the Windows
-  # command leaves to Linux, and their closeness to the true textures is
-  # measured with the picture library's resizing. The command's PNG bakes
-  # (bake types, bands, hosts, record and play) give pinned bytes on both
-  # platforms in tests/e2e_command.
-  tests/examples
-  # The command's standard input and output, through POSIX shell pipelines;
-  # tests/e2e_command runs standard input to output under wine.
-  tests/streams
-  # MPFR has no MinGW build; the bake digests check the same bytes.
-  tests/maths
-  tests/hostinfo/info_command_test.cpp
-  # The stand-in itself, which is not built on Windows.
-  tests/platform
-  # Fake modules registered with the stand-in's module registry.
-  tests/hostinfo/declared_entry_point_test.cpp
-  # nm -D and dlopen; exports_win32_test.cpp and loaded_module_win32_test.cpp
-  # check the DLL instead.
-  tests/e2e_spine/exports_test.cpp
-  tests/resources/loaded_module_test.cpp
-  # The stand-in's message box driver; spine_win32_test.cpp is the Windows
-  # form of its message box cases (the real MessageBoxA, answered by a
-  # dialog session, and the global blocks of ORBISFOLD_HOOKED.8bf).
-  tests/e2e_spine/spine_test.cpp
-  # The stand-in's failing file writes (a disk that fills up midway); the
-  # other settings file suites run on Windows with a scratch UserProfile.
-  tests/params/settings_torn_write_test.cpp
-  # Version blocks declared for the test program through the stand-in
-  # (StandinDeclareProgramVersionBlock): on Windows a program's version
-  # resource is linked in, so tests/hostid builds its suite three times, with
-  # a Premiere VERSIONINFO, another one and none. tests/version also runs the
-  # stand-in's own version calls over damaged PE files (on Windows they are
-  # the system's) and compares with wrestool over Debian's python3-distlib
-  # launchers, which are Linux files and tools. The whole-run suite's
-  # Premiere host and profile folder option also go through the stand-in
-  # (on Windows DeclareProgramVersion refuses, and the profile folder is the
-  # process's USERPROFILE);
-  # tests/hostid runs both of its cases with the test hosts, against the
-  # same pinned digests.
-  tests/version
-  tests/plugin/host_identity_test.cpp
-  tests/e2e_run/host_identity_test.cpp
-  # The Linux install tree and Debian package.
-  tests/install
-)
-
-# Without the command there is nothing for its suites to run.
-if(NOT ORBISFOLD_BUILD_APP)
-  list(APPEND ORBISFOLD_WINDOWS_SKIPPED_TESTS tests/cli)
-endif()
+# Which test files run on Windows is said by their names: *_posix_test.cpp
+# only on Linux, *_win32_test.cpp only on Windows, each with the reason in
+# its opening comment (the CMakeLists.txt test loop).
 
 # Under wine every run of the command starts a Windows process, so its
-# whole suite takes minutes on two cores: the default is a smoke table with
+# whole suite takes minutes on two cores: by default it runs its smoke
+# table, the cases marked ORBISFOLD_SMOKE beside them (tests/support/smoke.h),
 # a case of every behaviour (PNG bakes and their bytes, options, bad and
 # damaged input, output safety, batch names and parallel runs, bands,
 # action files and dialog scripts, hostinfo, module trust, special files,
 # cancel, the Linux-only refusals); ORBISFOLD_WINDOWS_FULL=ON (set by
 # scripts/test_windows.sh from the variable of that name) runs all of it.
 option(ORBISFOLD_WINDOWS_FULL "Run every case of the command's suites under wine" OFF)
-set(ORBISFOLD_WINDOWS_CLI_SMOKE
-  ModesTest.ChannelLayoutSurvivesTheBake
-  EngineIdentityTest.CommandBakeMatchesTheEngineByteForByte
-  ActionFileTest.NamedParametersMatchTheDedicatedOptions
-  ThreadsOptionTest.ZeroOrWordsAreRefused
-  BadInputTest.UnusableInputsAreRefusedClearly
-  Hostile/HostileInputTest.RefusedBeforeDecoding/0_*
-  PngPathsTest.DamagedDataIsRefused
-  PngPathsTest.WrittenFileReadsBackExactlyAndKeepsItsChannels
-  OutputSafetyTest.*
-  BatchNamesTest.NamePatternNamesEachResultAndItsExtensionPicksTheFormat
-  ParallelTest.BatchResultsMatchSingleRuns
-  BandsTest.ASmallBudgetWritesTheSameFileAsTheDefault
-  ActionFileTest.RecordedRunPlaysBackToTheSameBytesAndParameters
-  HostInfoCommand.*
-  ReadmeHosts.TheHostAndHostinfoExamplesRun
-  ModuleTrustTest.InfoRunsNoneOfTheModulesCode
-  ModuleTrustTest.ABareNameIsTheFileInTheCurrentFolder
-  ModuleTrustTest.CutModulesAreRefusedWithAMessageNotACrash
-  OptionsTest.BadCommandLinesExitWithUsageCode
-  Files/SpecialFileTest.RefusedAtOnce/0_*
-  Files/SpecialFileTest.RefusedAtOnce/1_*
-  Files/SpecialFileTest.RefusedAtOnce/5_*
-  Files/SpecialFileTest.RefusedAtOnce/6_*
-  Files/SpecialFileTest.RefusedAtOnce/7_*
-  Signals/SignalTest.*
-  StaleTemporaryTest.*
-  WindowsRefusalsTest.*
-  SelectionTest.*
-)
-# The command's dialog scripts play real dialogs: those tests take the
-# display one at a time, with the dialog suites (discovered apart, in
-# orbisfold_windows_cli_tests).
-set(ORBISFOLD_WINDOWS_CLI_DIALOG_SMOKE
-  DialogScriptCli.BadScriptsAreRefusedWithTheirLineBeforeTheModuleIsLoaded
-  DialogScriptCli.TheScriptSetsTheParametersAndThePicturesAreSaved
-  DialogScriptCli.UnderTheGimpHostTheSettingsGoToTheProfileFolder
-  DialogScriptCli.ATaperOutOfRangeAtOkIsRefusedAndTheRightOneBakes
-)
-if(ORBISFOLD_WINDOWS_FULL)
-  set(ORBISFOLD_TEST_DISCOVERY_cli TEST_FILTER "-DialogScriptCli.*")
-  set(ORBISFOLD_WINDOWS_CLI_DIALOG_FILTER "DialogScriptCli.*")
-else()
-  list(JOIN ORBISFOLD_WINDOWS_CLI_SMOKE ":" smoke)
-  set(ORBISFOLD_TEST_DISCOVERY_cli TEST_FILTER "${smoke}")
-  list(JOIN ORBISFOLD_WINDOWS_CLI_DIALOG_SMOKE ":" ORBISFOLD_WINDOWS_CLI_DIALOG_FILTER)
-endif()
+# The command's dialog scripts play real dialogs: those cases take the
+# display one at a time, with the dialog suites.
+set(ORBISFOLD_WINDOWS_DISPLAY_CASES_host_app DialogScriptCli)
 
 # orbisfold_windows_cli_tests(): what the command's suites need on Windows:
 # zlib for their own PNG files, the helper that sends console control
 # events, and a DLL whose start-up code leaves a mark.
 function(orbisfold_windows_cli_tests)
-  if(NOT TARGET test_cli)
+  if(NOT TARGET test_host_app)
     return()
   endif()
   find_package(ZLIB REQUIRED)
-  add_executable(send_console_event ${PROJECT_SOURCE_DIR}/tests/cli/helpers/send_console_event_win32.cpp)
+  add_executable(send_console_event ${PROJECT_SOURCE_DIR}/tests/host/app/helpers/send_console_event_win32.cpp)
   target_link_options(send_console_event PRIVATE -static)
-  add_library(start_up_mark MODULE ${PROJECT_SOURCE_DIR}/tests/cli/helpers/start_up_mark_win32.cpp)
+  add_library(start_up_mark MODULE ${PROJECT_SOURCE_DIR}/tests/host/app/helpers/start_up_mark_win32.cpp)
   set_target_properties(start_up_mark PROPERTIES PREFIX "" SUFFIX .8bf)
   target_link_options(start_up_mark PRIVATE -static)
-  target_sources(test_cli PRIVATE ${PROJECT_SOURCE_DIR}/host/app/command_line_win32.cpp)
-  target_link_libraries(test_cli PRIVATE ZLIB::ZLIB psapi)
-  target_compile_definitions(test_cli PRIVATE
+  target_sources(test_host_app PRIVATE ${PROJECT_SOURCE_DIR}/host/app/command_line_win32.cpp)
+  target_link_libraries(test_host_app PRIVATE ZLIB::ZLIB psapi)
+  target_compile_definitions(test_host_app PRIVATE
     ORBISFOLD_SEND_CONSOLE_EVENT_PATH="$<TARGET_FILE:send_console_event>"
     ORBISFOLD_START_UP_MARK_MODULE="$<TARGET_FILE:start_up_mark>")
-  add_dependencies(test_cli send_console_event start_up_mark)
-  gtest_discover_tests(test_cli DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       TEST_FILTER "${ORBISFOLD_WINDOWS_CLI_DIALOG_FILTER}"
-                       PROPERTIES RESOURCE_LOCK windows_display)
+  add_dependencies(test_host_app send_console_event start_up_mark)
   # The suite's own code needs no optimisation (it only starts the command
   # and compares files): built in half the time.
-  target_compile_options(test_cli PRIVATE -O0)
+  target_compile_options(test_host_app PRIVATE -O0)
 endfunction()
 
 # orbisfold_windows_test_hosts(): the host identification suite built again
 # as two programs with version resources, one named as the Premiere row and
-# one with another name (the plain test_hostid has none).
+# one with another name (the plain test_host_version has none).
 function(orbisfold_windows_test_hosts)
-  if(NOT TARGET test_hostid)
+  if(NOT TARGET test_host_version)
     return()
   endif()
-  get_target_property(sources test_hostid SOURCES)
+  get_target_property(sources test_host_version SOURCES)
   foreach(variant premiere other)
     if(variant STREQUAL "premiere")
       set(name "Adobe Premiere")
@@ -343,7 +219,7 @@ function(orbisfold_windows_test_hosts)
       set(os 0x4L)  # VOS__WINDOWS32
       set(kind 2)
     endif()
-    set(rc ${CMAKE_BINARY_DIR}/test_hostid_${variant}.rc)
+    set(rc ${CMAKE_BINARY_DIR}/test_host_version_${variant}.rc)
     file(CONFIGURE OUTPUT ${rc} CONTENT "1 VERSIONINFO
 FILEVERSION 6,5,0,0
 PRODUCTVERSION 6,5,0,0
@@ -364,10 +240,10 @@ BEGIN
   END
 END
 ")
-    set(target test_hostid_${variant})
+    set(target test_host_version_${variant})
     add_executable(${target} ${sources} ${rc})
     foreach(property INCLUDE_DIRECTORIES LINK_LIBRARIES COMPILE_DEFINITIONS)
-      get_target_property(value test_hostid ${property})
+      get_target_property(value test_host_version ${property})
       set_target_properties(${target} PROPERTIES ${property} "${value}")
     endforeach()
     target_compile_definitions(${target} PRIVATE ORBISFOLD_TEST_HOST=${kind})

@@ -68,17 +68,18 @@ stop_wine() {
 if [ "${ORBISFOLD_WINDOWS_ON_DISPLAY:-0}" != 1 ]; then
   full=OFF
   [ "${ORBISFOLD_WINDOWS_FULL:-0}" = 1 ] && full=ON
-  # The 64-bit build runs a smoke table of suites unless
-  # ORBISFOLD_WINDOWS_FULL=1: the module's layout, resources and exports,
-  # whole runs with their pinned bytes, the command's bytes and the real
-  # dialog (the 32-bit build runs every suite; both share the code).
-  areas64="plugin;resources;e2e_spine;e2e_run;e2e_command;e2e_dialog"
-  [ "$full" = ON ] && areas64=""
+  # The 64-bit build builds and runs the suites labelled windows64_smoke
+  # (their suite_labels.txt) unless ORBISFOLD_WINDOWS_FULL=1: the module's
+  # layout, resources and exports, whole runs with their pinned bytes, the
+  # command's bytes and the real dialog (the 32-bit build runs every suite;
+  # both share the code).
+  label64=windows64_smoke
+  [ "$full" = ON ] && label64=""
   echo "== windows build"
   cmake --preset windows -DORBISFOLD_WINDOWS_FULL=$full
   cmake --build --preset windows --parallel "$(build_jobs)"
   echo "== windows64 build"
-  cmake --preset windows64 -DORBISFOLD_WINDOWS_FULL=$full "-DORBISFOLD_TEST_AREAS=$areas64"
+  cmake --preset windows64 -DORBISFOLD_WINDOWS_FULL=$full "-DORBISFOLD_TEST_LABEL=$label64"
   cmake --build --preset windows64 --parallel "$(build_jobs)"
   # wine's desktop is made by its first program and draws on the display
   # that program sees: each prefix is started, and every suite runs, under

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "host/app/png_reader.h"
-#include "run_program.h"
+#include "support/run_program.h"
 
 namespace {
 
@@ -215,7 +215,7 @@ TEST_P(CommandBytes, OutputsMatchTheirPinnedDigest) {
     if (i == 0 && !c.standardInput.empty()) run.standardInput = samples + "/" + c.standardInput;
     if (i == 0 && c.keepStandardOutput) run.standardOutput = out + "/" + c.outputs.front();
     run.standardError = out + "/stderr-" + std::to_string(i) + ".txt";
-    const int code = RunProgram(run);
+    const int code = RunProgram(run).exitCode;
     digest.AddNumber(code);
     std::ifstream errors(run.standardError, std::ios::binary);
     log += "run " + std::to_string(i + 1) + " exit " + std::to_string(code) + ": " +

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "e2e_run/run_fixture.h"
+#include "support/run_fixture.h"
 #include "host/dialog/dialog_session.h"
 #include "plugin/bake_parameters.h"
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "user_profile.h"
+#include "support/user_profile.h"
 
 namespace {
 

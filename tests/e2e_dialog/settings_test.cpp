@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "e2e_dialog/dialog_fixture.h"
-#include "user_profile.h"
+#include "support/user_profile.h"
 
 namespace e2e {
 namespace {

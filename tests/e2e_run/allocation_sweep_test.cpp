@@ -11,10 +11,10 @@
 #include <new>
 #include <string>
 
-#include "case_names.h"
-#include "run_fixture.h"
+#include "support/case_names.h"
+#include "support/run_fixture.h"
 #ifdef _WIN32
-#include "e2e_run/hooked_module/hooked_module.h"
+#include "support/hooked_module/hooked_module.h"
 #endif
 
 namespace {
@@ -34,7 +34,7 @@ bool Vetoed(std::size_t) {
 
 bool AllocationVetoed(std::size_t size) { return Vetoed(size); }
 
-#include "vetoed_operator_new.inc"
+#include "support/vetoed_operator_new.inc"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "run_fixture.h"
+#include "support/run_fixture.h"
 
 namespace {
 

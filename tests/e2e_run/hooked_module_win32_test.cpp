@@ -6,8 +6,8 @@
 
 #include <atomic>
 
-#include "e2e_run/hooked_module/hooked_module.h"
-#include "run_fixture.h"
+#include "support/hooked_module/hooked_module.h"
+#include "support/run_fixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // played descriptor changes, and how the service's answers steer the run.
 #include <gtest/gtest.h>
 
-#include "run_fixture.h"
+#include "support/run_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "run_fixture.h"
+#include "support/run_fixture.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "e2e_run/hooked_module/hooked_module.h"
-#include "handle_suite_names.h"
+#include "support/hooked_module/hooked_module.h"
+#include "support/handle_suite_names.h"
 #include "host/dialog/dialog_session.h"
 #include "host/loading/module_loader.h"
 

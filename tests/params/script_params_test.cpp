@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "case_names.h"
+#include "support/case_names.h"
 #include "fake_descriptor_host.h"
 #include "params/script_params.h"
 #include "plugin/chunk_processing.h"

@@ -19,7 +19,7 @@
 #include "platform/standin.h"
 #endif
 #include "params/settings_file.h"
-#include "user_profile.h"
+#include "support/user_profile.h"
 
 namespace fs = std::filesystem;
 

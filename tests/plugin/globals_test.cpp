@@ -1,7 +1,7 @@
 // Creating, finding and failing to get the per-instance globals.
 #include <gtest/gtest.h>
 
-#include "module_allocation_faults.h"
+#include "support/module_allocation_faults.h"
 #include "plugin/bake_parameters.h"
 #include "plugin_test_support.h"
 

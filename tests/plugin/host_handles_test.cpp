@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "handle_suite_names.h"
+#include "support/handle_suite_names.h"
 #include "host/loading/module_loader.h"
-#include "module_allocation_faults.h"
+#include "support/module_allocation_faults.h"
 #include "plugin/plugin_globals.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "resource_bytes.h"
+#include "support/resource_bytes.h"
 #include "resources/plugin_properties.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "resource_bytes.h"
+#include "support/resource_bytes.h"
 #include "resources/terminology.h"
 
 namespace {

@@ -1,0 +1,356 @@
+// The photo mode on the photo-like samples (samples/photos/, rendered with
+// known true textures by scripts/render_photos.sh): the estimate it
+// prints, how close the texture comes to the truth, what the photo does
+// not show, the refusals of pictures without one whole object and of
+// options that cannot work with a photo; and a cup wider at the top
+// without --photo, which is the bake of the picture upside down turned
+// back. The Windows command has no photo mode (windows_refusals_win32_test).
+#if !defined(_WIN32)
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli_support.h"
+#include "scripts/texture_psnr.h"
+
+namespace {
+
+const std::string kSamples = std::string(ORBISFOLD_SOURCE_DIR) + "/samples/";
+
+class PhotoTest : public CliTest {};
+
+// The numbers of the estimate line: "seen from D radii, E degrees above".
+bool ParseEstimate(const std::string& err, double* distance, double* elevation) {
+  const size_t at = err.find("seen from ");
+  if (at == std::string::npos) return false;
+  char side[8] = {};
+  if (std::sscanf(err.c_str() + at, "seen from %lf radii, %lf degrees %7s", distance, elevation, side) != 3)
+    return false;
+  if (std::string(side) == "below") *elevation = -*elevation;
+  return true;
+}
+
+TEST_F(PhotoTest, SamplesBakeCloseToTheirTruthWithTheViewTheyWereTakenFrom) {
+  struct Case {
+    const char* photo;
+    std::vector<std::string> options;
+    const char* truth;
+    ScoredPart part;
+    double distance, elevation;  // as rendered
+    double atLeast;              // dB; each sample scores about 0.5 dB above
+    const char* said;            // in the estimate line
+    int taper = -1;              // as rendered, within 2
+  };
+  const Case cases[] = {
+      {"can.jpg", {}, "label.png", ScoredPart::HalfRound, 7, 5, 22.0, "25 mm lens from EXIF"},
+      {"can_floor.jpg", {"--even-light"}, "label.png", ScoredPart::HalfRound, 7, 5, 22.5, "lens from EXIF"},
+      {"cup.jpg", {"--type", "cone"}, "label.png", ScoredPart::HalfRound, 6, 8, 23.0, "taper", 40},
+      {"mug.jpg", {"--type", "cone"}, "label.png", ScoredPart::HalfRound, 8, -4, 21.5, "(wider at the top)", 33},
+      // A ball's outline says nothing of where its poles are: the
+      // elevation is given.
+      {"ball.jpg", {"--type", "sphere", "--elevation", "5"}, "world.png", ScoredPart::Hemisphere, 6, 5, 21.8,
+       "5.0 degrees above"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"bake", kSamples + "photos/" + c.photo, "-o", "out.png", "--force",
+                                          "--photo", "--resample", "bicubic"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const CliResult result = Run(arguments);
+    ASSERT_EQ(result.exitCode, 0) << c.photo << "\n" << result.err;
+    EXPECT_NE(result.err.find(c.said), std::string::npos) << c.photo << ": " << result.err;
+    double distance = 0, elevation = 0;
+    ASSERT_TRUE(ParseEstimate(result.err, &distance, &elevation)) << c.photo << ": " << result.err;
+    EXPECT_NEAR(distance, c.distance, 0.3) << c.photo;
+    EXPECT_NEAR(elevation, c.elevation, 0.6) << c.photo;
+    if (c.taper >= 0) {
+      const size_t at = result.err.find("taper ");
+      ASSERT_NE(at, std::string::npos) << result.err;
+      EXPECT_NEAR(std::atoi(result.err.c_str() + at + 6), c.taper, 2) << c.photo;
+    }
+    std::string error;
+    const TextureScore score = ScoreTexture(Path("out.png"), kSamples + "truth/" + c.truth, c.part, &error);
+    EXPECT_GE(score.psnr, c.atLeast) << c.photo << " " << error;
+  }
+}
+
+TEST_F(PhotoTest, WhatThePhotoDoesNotShowIsTransparentOrTheBackground) {
+  // From 7 radii the camera sees the can to about 82 degrees either side
+  // of the front: the texture's outer columns are not in the photo.
+  struct Case {
+    const char* output;
+    std::vector<std::string> options;
+    int channels;
+    std::vector<int> side;  // the first column's middle pixel
+  };
+  const Case cases[] = {
+      {"out.png", {}, 4, {0, 0, 0, 0}},
+      {"out.jpg", {}, 3, {255, 255, 255}},
+      {"red.png", {"--background", "#FF0000"}, 4, {255, 0, 0, 255}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"bake", kSamples + "photos/can.jpg", "-o", c.output, "-q", "--photo"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const CliResult result = Run(arguments);
+    ASSERT_EQ(result.exitCode, 0) << c.output << "\n" << result.err;
+    EXPECT_EQ(result.err.find("seen from"), std::string::npos) << "-q: " << result.err;
+    const Picture texture = ReadPicture(Path(c.output));
+    ASSERT_EQ(texture.channels, c.channels) << c.output;
+    const size_t middle = size_t(texture.height / 2) * texture.width * texture.channels;
+    for (int k = 0; k < c.channels; ++k)
+      EXPECT_NEAR(texture.pixels[middle + k], c.side[k], 3) << c.output << ", plane " << k;
+    // The front is the label's, opaque.
+    const size_t front = middle + size_t(texture.width / 2) * texture.channels;
+    if (c.channels == 4) {
+      EXPECT_EQ(texture.pixels[front + 3], 255) << c.output;
+    }
+  }
+}
+
+// Pictures made from the can's photo: the can is the box 230x320+255+345
+// of its 750 x 1000 pixels, on a plain backdrop.
+Picture CanPhoto() { return ReadPicture(kSamples + "photos/can.jpg"); }
+
+Picture Canvas(int width, int height, const Picture& backdropOf) {
+  Picture canvas{width, height, 3, std::vector<uint8_t>(size_t(width) * height * 3), {}, {}};
+  for (size_t i = 0; i < canvas.pixels.size(); ++i) canvas.pixels[i] = backdropOf.pixels[i % 3];
+  return canvas;
+}
+
+void Paste(const Picture& from, int x0, int y0, int width, int height, Picture* to, int x, int y) {
+  for (int row = 0; row < height; ++row)
+    for (int column = 0; column < width; ++column)
+      for (int c = 0; c < 3; ++c)
+        to->pixels[(size_t(y + row) * to->width + x + column) * 3 + c] =
+            from.pixels[(size_t(y0 + row) * from.width + x0 + column) * 3 + c];
+}
+
+TEST_F(PhotoTest, PicturesWithoutOneWholeObjectAreRefusedWithWhatToTry) {
+  const Picture can = CanPhoto();
+  ASSERT_EQ(can.width, 750);
+  WritePicture(Path("empty.png"), Canvas(600, 800, can));
+  // A second can beside the one in the middle.
+  Picture two = Canvas(1400, 1000, can);
+  Paste(can, 0, 0, 750, 1000, &two, 325, 0);
+  Paste(can, 250, 340, 240, 330, &two, 1120, 340);
+  WritePicture(Path("two.png"), two);
+  // Two cans with the middle between them.
+  Picture apart = Canvas(1000, 1000, can);
+  Paste(can, 250, 340, 240, 330, &apart, 120, 340);
+  Paste(can, 250, 340, 240, 330, &apart, 640, 340);
+  WritePicture(Path("apart.png"), apart);
+  // The frame cuts the can's top.
+  Picture cut = Canvas(750, 280, can);
+  Paste(can, 0, 420, 750, 280, &cut, 0, 0);
+  WritePicture(Path("cut.png"), cut);
+  struct Case {
+    const char* picture;
+    std::vector<std::string> options;
+    std::vector<std::string> says;
+  };
+  const Case cases[] = {
+      {"empty.png", {}, {"no object found", "--object"}},
+      {"two.png", {}, {"several objects", "--object WxH+X+Y"}},
+      {"apart.png", {}, {"several objects", "--object WxH+X+Y"}},
+      {"cut.png", {}, {"touches the top edge", "whole object"}},
+      {"two.png", {"--object", "200x700+1180+150"}, {"touches the left edge of the --object box"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"bake", c.picture, "-o", "out.png", "--photo"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const std::vector<std::string> before = FolderEntries(folder());
+    const CliResult result = Run(arguments);
+    EXPECT_EQ(result.exitCode, 1) << c.picture << "\n" << result.err;
+    for (const std::string& said : c.says) EXPECT_NE(result.err.find(said), std::string::npos) << c.picture << ": " << result.err;
+    EXPECT_EQ(FolderEntries(folder()), before) << c.picture << ": nothing is written";
+  }
+  // A box around either can picks it (the pasted one was not seen where
+  // it stands now, so only the one in the middle keeps its view).
+  for (const char* box : {"420x500+530+260", "380x500+1000+260"}) {
+    // The lens of the photo, as a 35 mm equivalent on the wider picture.
+    const CliResult result = Run({"bake", "two.png", "-o", "one.png", "--force", "--photo", "--object", box,
+                                  "--focal-length", "18.16"});
+    EXPECT_EQ(result.exitCode, 0) << box << "\n" << result.err;
+    double distance = 0, elevation = 0;
+    ASSERT_TRUE(ParseEstimate(result.err, &distance, &elevation)) << result.err;
+    if (std::string(box) == "420x500+530+260") {
+      EXPECT_NEAR(distance, 7, 0.3) << box;
+    }
+  }
+}
+
+TEST_F(PhotoTest, OptionsThatCannotWorkWithAPhotoAreUsageErrors) {
+  const std::string photo = kSamples + "photos/can.jpg";
+  WritePicture(Path("mask.png"), Picture{750, 1000, 1, std::vector<uint8_t>(750 * 1000, 255), {}, {}});
+  struct Case {
+    std::vector<std::string> options;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--photo", "--type", "globe"}, "--type globe"},
+      {{"--photo", "--subdivide", "2"}, "--subdivide above 1"},
+      {{"--photo", "--template"}, "--template"},
+      {{"--photo", "--selection", "mask.png"}, "--selection"},
+      {{"--photo", "--select", "10x10+0+0"}, "--select"},
+      {{"--photo", "--crop", "10x10+0+0"}, "--crop"},
+      {{"--photo", "--auto-crop"}, "--auto-crop"},
+      {{"--photo", "--dialog"}, "the dialog"},
+      {{"--photo", "--around", "--world-map", "--type", "sphere"}, "--world-map with --around"},
+      {{"--photo", "--object", "10x10+745+0"}, "is not inside"},
+      {{"--photo", "--object", "ten"}, "--object"},
+      {{"--object", "10x10+0+0"}, "--object works on photos: give --photo"},
+      {{"--elevation", "5"}, "--elevation works on photos"},
+      {{"--around"}, "--around works on photos"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"bake", photo, "-o", "out.png"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const CliResult result = Run(arguments);
+    EXPECT_EQ(result.exitCode, 2) << c.says << "\n" << result.err;
+    EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+    EXPECT_TRUE(FolderEntries(folder()) == std::vector<std::string>{"mask.png"}) << c.says;
+  }
+}
+
+TEST_F(PhotoTest, AroundJoinsTurnedPhotosInAnyOrderIntoOneTextureAllTheWayRound) {
+  const std::string photos = kSamples + "photos/";
+  // Given out of order: the first photo is the texture's start, and the
+  // others are found 120 degrees on either way round.
+  const CliResult result = Run({"bake", photos + "turn_120.jpg", photos + "turn_0.jpg", photos + "turn_240.jpg", "-o",
+                                "whole.png", "--photo", "--around", "--resample", "bicubic"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  double turns[3] = {};
+  const size_t at = result.err.find("turns found: ");
+  ASSERT_NE(at, std::string::npos) << result.err;
+  const std::string line = result.err.substr(at);
+  size_t from = 0;
+  for (double& turn : turns) {
+    from = line.find("' ", from);
+    ASSERT_NE(from, std::string::npos) << line;
+    turn = std::atof(line.c_str() + from + 2);
+    from += 2;
+  }
+  EXPECT_EQ(turns[0], 0.0) << line;
+  EXPECT_NEAR(turns[1], 240, 1.5) << line;
+  EXPECT_NEAR(turns[2], 120, 1.5) << line;
+  EXPECT_EQ(result.err.find("do not show"), std::string::npos) << "three turns show it all: " << result.err;
+  const Picture whole = ReadPicture(Path("whole.png"));
+  const Picture one = (Run({"bake", photos + "turn_0.jpg", "-o", "one.png", "--photo", "-q"}), ReadPicture(Path("one.png")));
+  EXPECT_NEAR(whole.width, 2 * one.width, 2) << "360 degrees at the photos' resolution";
+  std::string error;
+  EXPECT_GE(ScoreTexture(Path("whole.png"), kSamples + "truth/label.png", ScoredPart::AllRound, &error).psnr, 22.5)
+      << error;
+}
+
+TEST_F(PhotoTest, AroundRefusesPhotosThatDoNotOverlapAndWhatMakesNoOneTexture) {
+  const std::string photos = kSamples + "photos/";
+  const CliResult apart =
+      Run({"bake", photos + "turn_0.jpg", photos + "turn_180.jpg", "-o", "whole.png", "--photo", "--around"});
+  EXPECT_EQ(apart.exitCode, 1) << apart.err;
+  EXPECT_NE(apart.err.find("do not overlap: photo 2"), std::string::npos) << apart.err;
+  EXPECT_NE(apart.err.find("turn the object by less"), std::string::npos) << apart.err;
+  EXPECT_TRUE(FolderEntries(folder()).empty()) << "nothing is written";
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{photos + "turn_0.jpg", "-o", "whole.png"}, "from 2 to 8 photos"},
+      {{photos + "turn_0.jpg", photos + "turn_120.jpg", "-o", "."}, "-o names the file"},
+      {{photos + "turn_0.jpg", photos + "turn_120.jpg", "-o", "w.png", "--name", "{stem}.png"}, "--name"},
+      {{photos + "turn_0.jpg", photos + "turn_120.jpg", "-o", "w.png", "-j", "2"}, "-j"},
+      {{photos + "turn_0.jpg", photos + "turn_120.jpg", "-o", "w.png", "--record", "r.json"}, "--record"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"bake"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    arguments.insert(arguments.end(), {"--photo", "--around"});
+    const CliResult result = Run(arguments);
+    EXPECT_EQ(result.exitCode, 2) << c.says << "\n" << result.err;
+    EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+    EXPECT_TRUE(FolderEntries(folder()).empty()) << c.says;
+  }
+}
+
+TEST_F(PhotoTest, SeveralPhotosAreBakedEachAsItsOwnPhoto) {
+  // Each child process gets the photo options, and a cone stays a cone.
+  const std::string photos = kSamples + "photos/";
+  const CliResult result = Run({"bake", photos + "cup.jpg", photos + "mug.jpg", "-o", ".", "--photo", "--type", "cone"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.err.find("taper 40"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("(wider at the top)"), std::string::npos) << result.err;
+  const std::vector<std::string> written = {"cup.jpg", "mug.jpg"};
+  EXPECT_EQ(FolderEntries(folder()), written);
+  EXPECT_EQ(ReadPicture(Path("cup.jpg")).channels, 3);
+}
+
+TEST_F(PhotoTest, AutoCropFallsBackOnTheObjectFinderWithoutABackdrop) {
+  // A can on a checkered floor before a wall: the corners differ, and the
+  // finder's box is the can's (about 210 x 290 at +270+355).
+  const CliResult floor = Run({"bake", kSamples + "photos/can_floor.jpg", "-o", "can.png", "--auto-crop"});
+  ASSERT_EQ(floor.exitCode, 0) << floor.err;
+  const size_t at = floor.err.find("auto-crop: ");
+  ASSERT_NE(at, std::string::npos) << floor.err;
+  int w = 0, h = 0, x = 0, y = 0;
+  ASSERT_EQ(std::sscanf(floor.err.c_str() + at, "auto-crop: %dx%d+%d+%d", &w, &h, &x, &y), 4) << floor.err;
+  EXPECT_NE(floor.err.find("from the object's outline"), std::string::npos) << floor.err;
+  EXPECT_NEAR(x + w / 2.0, 375, 12) << floor.err;
+  EXPECT_NEAR(w, 210, 20) << floor.err;
+  EXPECT_GT(h, 250) << floor.err;
+  EXPECT_LT(h, 330) << floor.err;
+  // A floor alone: no object, refused with what to give instead.
+  Picture checkers{400, 400, 3, std::vector<uint8_t>(400 * 400 * 3), {}, {}};
+  for (int row = 0; row < 400; ++row)
+    for (int column = 0; column < 400; ++column)
+      for (int c = 0; c < 3; ++c)
+        checkers.pixels[(size_t(row) * 400 + column) * 3 + c] = ((row / 50 + column / 50) % 2) ? 200 : uint8_t(60 + 20 * c);
+  WritePicture(Path("checkers.png"), checkers);
+  const CliResult none = Run({"bake", "checkers.png", "-o", "out.png", "--auto-crop"});
+  EXPECT_EQ(none.exitCode, 1) << none.err;
+  for (const char* said : {"no object found", "--crop WxH+X+Y", "--photo", "--object"})
+    EXPECT_NE(none.err.find(said), std::string::npos) << said << ": " << none.err;
+  const std::vector<std::string> written = {"can.png", "checkers.png"};
+  EXPECT_EQ(FolderEntries(folder()), written) << "nothing is written";
+}
+
+TEST_F(PhotoTest, ACupWiderAtTheTopIsTheUpsideDownBakeTurnedBack) {
+  const Picture source = PatternPicture(40, 30, 3);
+  WritePicture(Path("in.png"), source);
+  Picture flipped = source;
+  for (int y = 0; y < source.height; ++y)
+    std::copy(source.pixels.begin() + size_t(source.height - 1 - y) * 40 * 3,
+              source.pixels.begin() + size_t(source.height - y) * 40 * 3, flipped.pixels.begin() + size_t(y) * 40 * 3);
+  WritePicture(Path("flipped.png"), flipped);
+  for (const std::vector<std::string>& extra : {std::vector<std::string>{}, std::vector<std::string>{"--template"}}) {
+    std::vector<std::string> wide = {"bake", "in.png", "-o", "wide.png", "--force", "--type", "cone", "--top-ratio", "1.667",
+                                     "--resample", "bilinear"};
+    std::vector<std::string> narrow = {"bake", "flipped.png", "-o", "narrow.png", "--force", "--type", "cone",
+                                       "--taper", "40", "--resample", "bilinear"};
+    wide.insert(wide.end(), extra.begin(), extra.end());
+    narrow.insert(narrow.end(), extra.begin(), extra.end());
+    ASSERT_EQ(Run(wide).exitCode, 0);
+    ASSERT_EQ(Run(narrow).exitCode, 0);
+    const Picture a = ReadPicture(Path("wide.png")), b = ReadPicture(Path("narrow.png"));
+    ASSERT_EQ(a.pixels.size(), b.pixels.size());
+    for (int y = 0; y < a.height; ++y)
+      EXPECT_TRUE(std::equal(a.pixels.begin() + size_t(y) * 40 * 3, a.pixels.begin() + size_t(y + 1) * 40 * 3,
+                             b.pixels.begin() + size_t(a.height - 1 - y) * 40 * 3))
+          << "row " << y << (extra.empty() ? "" : " of the template");
+  }
+  // Several pictures: each child bakes as the single run does (the last
+  // wide.png is the template's).
+  std::filesystem::create_directory(Path("batch"));
+  const CliResult batch = Run({"bake", "in.png", "flipped.png", "-o", "batch", "--type", "cone", "--top-ratio",
+                               "1.667", "--resample", "bilinear", "--template"});
+  ASSERT_EQ(batch.exitCode, 0) << batch.err;
+  EXPECT_EQ(ReadPicture(Path("batch/in.png")).pixels, ReadPicture(Path("wide.png")).pixels);
+  const CliResult zero = Run({"bake", "in.png", "-o", "zero.png", "--type", "cone", "--top-ratio", "0"});
+  EXPECT_EQ(zero.exitCode, 0) << zero.err;
+  const CliResult far = Run({"bake", "in.png", "-o", "far.png", "--type", "cone", "--top-ratio", "101"});
+  EXPECT_EQ(far.exitCode, 2) << far.err;
+}
+
+}  // namespace
+#endif

@@ -1,0 +1,47 @@
+# Every smoke mark of a suite names at least one of its cases, so that a
+# renamed case cannot leave the smoke table unseen.
+#   cmake -DPROGRAM=test_x [-DEMULATOR=wine] -DMARKS=pattern:pattern -P check_smoke_marks.cmake
+# The patterns are gtest filter patterns (* any text, ? one character).
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} --gtest_list_tests
+                OUTPUT_VARIABLE listing RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} --gtest_list_tests failed (${result})")
+endif()
+# The full names: a suite line "Suite." then its cases indented, each
+# perhaps followed by a comment with its parameter.
+string(REPLACE "\r" "" listing "${listing}")
+string(REPLACE ";" "," listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+set(names "")
+foreach(line ${lines})
+  if(line MATCHES "^([^ #]+)\\.")
+    set(suite "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^  ([^ ]+)")
+    list(APPEND names "${suite}.${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+string(REPLACE ":" ";" marks "${MARKS}")
+set(unmatched "")
+foreach(mark ${marks})
+  # The gtest pattern as a regular expression.
+  string(REGEX REPLACE "([][.+^$(){}|\\\\])" "\\\\\\1" regex "${mark}")
+  string(REPLACE "*" ".*" regex "${regex}")
+  string(REPLACE "?" "." regex "${regex}")
+  set(found OFF)
+  foreach(name ${names})
+    if(name MATCHES "^${regex}$")
+      set(found ON)
+      break()
+    endif()
+  endforeach()
+  if(NOT found)
+    list(APPEND unmatched "${mark}")
+  endif()
+endforeach()
+list(LENGTH names count)
+if(unmatched)
+  string(REPLACE ";" "\n  " unmatched "${unmatched}")
+  message(FATAL_ERROR "smoke marks that name none of the ${count} cases of ${PROGRAM}:\n  ${unmatched}")
+endif()
+list(LENGTH marks marked)
+message(STATUS "${marked} smoke marks, each naming a case of ${PROGRAM}")
