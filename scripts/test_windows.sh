@@ -68,12 +68,12 @@ stop_wine() {
 if [ "${ORBISFOLD_WINDOWS_ON_DISPLAY:-0}" != 1 ]; then
   full=OFF
   [ "${ORBISFOLD_WINDOWS_FULL:-0}" = 1 ] && full=ON
-  # The 64-bit build builds and runs the suites labelled windows64_smoke
+  # The 64-bit build builds and runs the suites labelled windows64
   # (their suite_labels.txt) unless ORBISFOLD_WINDOWS_FULL=1: the module's
   # layout, resources and exports, whole runs with their pinned bytes, the
   # command's bytes and the real dialog (the 32-bit build runs every suite;
   # both share the code).
-  label64=windows64_smoke
+  label64=windows64
   [ "$full" = ON ] && label64=""
   echo "== windows build"
   cmake --preset windows -DORBISFOLD_WINDOWS_FULL=$full

@@ -1,8 +1,8 @@
 // The module's sine and cosine give the same bits on every platform: a
 // digest of their results over every angle of the engine's tables and over
 // random angles, pinned to the value the Linux build checks against MPFR
-// (tests/maths), so a Windows build that used its own library's results
-// would fail here. And the fast path agrees with the slow path, which
+// (rounded_trig_mpfr_posix_test.cpp), so a Windows build that used its own
+// library's results would fail here. And the fast path agrees with the slow path, which
 // decides the rare arguments the fast one cannot.
 #include <gtest/gtest.h>
 

@@ -1,8 +1,7 @@
 // The `orbisfold info` command, run as a program.
 //
-// Linux only: the command runs through popen and a POSIX shell;
-// tests/host/app/hostinfo_command_test.cpp and the smoke table run the
-// command's info and hostinfo under wine.
+// Linux only: the command runs through popen and a POSIX shell; under
+// wine, module_trust_test.cpp runs `info` on good and cut modules.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
