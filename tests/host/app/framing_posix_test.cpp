@@ -12,9 +12,7 @@
 #include <string>
 #include <vector>
 
-#if !defined(_WIN32)
 #include <OpenImageIO/imageio.h>
-#endif
 
 #include "cli_support.h"
 
@@ -167,7 +165,6 @@ TEST_F(FramingTest, SelectBakesTheBoxInPlaceAndKeepsTheRest) {
   ExpectSamePixels(Box(selected, 9, 4, 20, 17), ReadPicture(Path("box_baked.png")), "inside the box");
 }
 
-#if !defined(_WIN32)
 // Writes `stored` as a TIFF with the EXIF orientation tag.
 void WriteOriented(const std::string& path, const Picture& stored, int orientation) {
   auto out = OIIO::ImageOutput::create(path);
@@ -177,12 +174,8 @@ void WriteOriented(const std::string& path, const Picture& stored, int orientati
   ASSERT_TRUE(out->write_image(OIIO::TypeDesc::UINT8, stored.pixels.data()));
   out->close();
 }
-#endif
 
 TEST_F(FramingTest, EveryExifOrientationIsTurnedUprightAndNotWrittenBack) {
-#if defined(_WIN32)
-  ORBISFOLD_LINUX_ONLY("the orientations come in TIFF files with an EXIF tag (the picture library)");
-#else
   const int width = 5, height = 3;
   const Picture stored = PatternPicture(width, height, 3);
   // Where displayed pixel (x, y) comes from in the stored picture.
@@ -221,7 +214,6 @@ TEST_F(FramingTest, EveryExifOrientationIsTurnedUprightAndNotWrittenBack) {
     if (o.value == 5 || o.value == 6)
       ExpectSamePixels(Seen("phone.tif", {"--ignore-orientation"}), stored, reason + ", ignored");
   }
-#endif
 }
 
 TEST_F(FramingTest, ScaleAndSizeResizeBeforeTheBake) {

@@ -1,11 +1,12 @@
 // A document's pixel buffer is sized before a decoder fills it; sizing it
 // must not write it, so a huge picture costs no pass of zeros and no
 // memory the decoder has not reached yet.
+//
+// Linux only: the resident size is read from /proc.
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
-#if !defined(_WIN32)
-#include <unistd.h>
-#endif
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 
 namespace {
 
-#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__)
 // Resident memory of this process, in bytes.
 long long ResidentBytes() {
   std::ifstream statm("/proc/self/statm");
@@ -24,9 +25,7 @@ long long ResidentBytes() {
 #endif
 
 TEST(PixelBytes, SizingLeavesTheBytesToTheDecoder) {
-#if defined(_WIN32)
-  GTEST_SKIP() << "reads the resident size from /proc";
-#elif defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer's allocator touches what it hands out";
 #else
   constexpr size_t kSize = size_t(512) << 20;
