@@ -80,8 +80,8 @@ global_settings { assumed_gamma 1.0 }
 #declare Aspect = image_width / image_height;
 camera { orthographic location <Aspect / 2, 0.5, -5> look_at <Aspect / 2, 0.5, 0> right x * Aspect up y }
 #declare K = 2 * pi / Aspect;
-#declare Stone = function { pattern { granite scale 1.5 } }
-#declare Grain = function { pattern { wood turbulence 0.5 scale 0.12 } }
+#declare Stone = function { pattern { granite scale 0.6 } }
+#declare Grain = function { pattern { wood turbulence 0.5 scale 0.06 } }
 #declare Cloud = function { pattern { bozo turbulence 0.6 scale 0.35 } }
 #declare F = finish { ambient 0 diffuse 0 emission 1 }
 plane {

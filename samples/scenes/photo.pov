@@ -11,7 +11,8 @@
 //   Distance      the camera's distance from the axis (from the centre of
 //                 the ball), in radii of the wider end
 //   Elevation     degrees above the object's middle (below when negative)
-//   Roll          degrees the camera turns about its view
+//   Roll          degrees the camera turns anticlockwise about its view
+//                 (the object leans clockwise in the picture)
 //   Lens          the 35 mm equivalent focal length, in mm
 //   Turn          degrees the object turns about its axis
 //   Lit           0 unshaded on the plain backdrop; 1 lit by two lamps,
@@ -62,7 +63,7 @@
   camera {
     perspective
     location <0, Distance * tan(radians(Elevation)), -Distance>
-    sky <sin(radians(Roll)), cos(radians(Roll)), 0>
+    sky <-sin(radians(Roll)), cos(radians(Roll)), 0>
     right x * image_width / image_height
     up y
     angle 2 * degrees(atan(Half_Tangent))
