@@ -10,8 +10,10 @@
 # orthographic front view the module expects, at the same resolution.
 # Each photo is baked with --photo (three of a can turned about 120
 # degrees with --photo --around), each front view with the plain command,
-# both with --resample bicubic, and both are scored against the truth by
-# build/texture_psnr.
+# all with --resample bicubic, and all are scored against the truth by
+# build/texture_psnr. The bounds compare with the front view as POV-Ray
+# writes it (PNG); the table also scores it stored as the photos are (JPEG
+# of the same quality), which shows what of the gap the JPEG costs.
 #
 # The bounds: a can or a cup within 3 dB of its front view; a lit can at
 # least 22 dB; a ball at least 21 dB; three turns round at least 26 dB.
@@ -131,6 +133,7 @@ EOF
   local frontHeight=$((shape == 2 ? front : (front * 6 + 2) / 5))
   povray_quiet "+I$name.pov" "+O${name}_front.png" "+W$front" "+H$frontHeight" +A0.1 +R3 +FN "+L$scenes" \
     Declare=Orthographic=1
+  oiiotool --nosoftwareattrib "${name}_front.png" --attrib Compression jpeg:90 -o "${name}_front.jpg"
 }
 
 # score RESULT TRUTH PART: the dB figure, or "failed".
@@ -138,9 +141,10 @@ score() { [ -f "$1" ] && "$psnr" "$1" "$2" "$3" | cut -d' ' -f1 || echo failed; 
 
 rows=()
 failures=0
-# row CASE PHOTO_DB FRONT_DB BOUND: checks the bound ("gap 3", "at least N")
+# row CASE PHOTO_DB FRONT_DB FRONT_JPEG_DB BOUND: checks the bound ("gap 3",
+# "at least N")
 row() {
-  local name=$1 photo=$2 front=$3 bound=$4 gap=- holds=yes
+  local name=$1 photo=$2 front=$3 frontJpeg=$4 bound=$5 gap=- holds=yes
   if [ "$photo" = failed ] || [ "$front" = failed ]; then
     holds=no
   else
@@ -151,7 +155,8 @@ row() {
     esac
   fi
   [ "$holds" = yes ] || failures=$((failures + 1))
-  rows+=("$(printf '%-16s %9s %9s %7s  %-12s %s' "$name" "$photo" "$front" "$gap" "$bound" "$holds")")
+  rows+=("$(printf '%-16s %9s %9s %7s  %-12s %-5s %9s' "$name" "$photo" "$front" "$gap" "$bound" "$holds" \
+            "$frontJpeg")")
 }
 
 # The single photos: NAME SHAPE RATIO DISTANCE ELEVATION ROLL TURN LIT TEXTURE LENS SIZE LAYOUT
@@ -188,17 +193,20 @@ for line in "${cases[@]}"; do
     type=(--type sphere --elevation "$elevation") frontType=(--type sphere) part=hemisphere bound="at least 21"
   fi
   [ "$shape" = 0 ] && [ "$lit" = 1 ] && bound="at least 22"
-  rm -f "$name.photo.png" "$name.front.png"
+  rm -f "$name.photo.png" "$name.front.png" "$name.front_jpeg.png"
   "$orbisfold" bake "$name.jpg" -o "$name.photo.png" --force --quiet --photo --resample bicubic "${type[@]}" \
     2> "$name.photo.log" || echo "$name: the photo bake failed: $(cat "$name.photo.log")" >&2
   "$orbisfold" bake "${name}_front.png" -o "$name.front.png" --force --quiet --resample bicubic "${frontType[@]}" \
     2> "$name.front.log" || echo "$name: the front view's bake failed: $(cat "$name.front.log")" >&2
+  "$orbisfold" bake "${name}_front.jpg" -o "$name.front_jpeg.png" --force --quiet --resample bicubic \
+    "${frontType[@]}" 2> "$name.front.log" || echo "$name: the JPEG front view's bake failed" >&2
   photo=$(score "$name.photo.png" "$texture" "$part")
   front=$(score "$name.front.png" "$texture" "$part")
+  frontJpeg=$(score "$name.front_jpeg.png" "$texture" "$part")
   if [ "$shape" = 0 ] && [ "$lit" = 1 ]; then
-    row "$name" "$photo" "$front" "gap 3"
+    row "$name" "$photo" "$front" "$frontJpeg" "gap 3"
   fi
-  row "$name" "$photo" "$front" "$bound"
+  row "$name" "$photo" "$front" "$frontJpeg" "$bound"
 done
 
 # Three photos of a can turned by about 120 degrees, given out of order:
@@ -219,11 +227,11 @@ for line in "${around[@]}"; do
   rm -f "$name.photo.png"
   "$orbisfold" bake "${photos[@]}" -o "$name.photo.png" --force --quiet --photo --around --resample bicubic \
     2> "$name.photo.log" || echo "$name: the bake failed: $(cat "$name.photo.log")" >&2
-  row "$name" "$(score "$name.photo.png" "$texture" round)" - "at least 26"
+  row "$name" "$(score "$name.photo.png" "$texture" round)" - - "at least 26"
 done
 
 echo
-printf '%-16s %9s %9s %7s  %-12s %s\n' case "photo dB" "ortho dB" gap bound holds
+printf '%-16s %9s %9s %7s  %-12s %-5s %9s\n' case "photo dB" "ortho dB" gap bound holds "JPEG dB"
 printf '%s\n' "${rows[@]}"
 echo
 if [ "$failures" -gt 0 ]; then
