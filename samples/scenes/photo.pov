@@ -56,8 +56,9 @@
   #if (Shape = 2) Front_Camera(2, 2) #else Front_Camera(2, 2 * Half_Height) #end
 #else
   // A 35 mm equivalent lens is measured on the diagonal of a 36 x 24 mm
-  // frame (43.27 mm), whatever the picture's shape: povray's angle is the
-  // horizontal one, the picture's width over its diagonal of that.
+  // frame (43.27 mm), as phones give it, whatever the picture's shape;
+  // povray's angle is the horizontal one, whose tangent is the diagonal's
+  // times the picture's width over its diagonal.
   #declare Half_Tangent = image_width / sqrt(image_width * image_width + image_height * image_height)
                           * sqrt(36 * 36 + 24 * 24) / 2 / Lens;
   camera {
