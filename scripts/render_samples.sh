@@ -11,12 +11,25 @@
 #   ball.png       a ball with the world map
 #   strips.png     a montage of four strips of the can, each shot straight on
 #                  while the can turns 45 degrees
+# and, with its perspective camera (photo.pov), the photo-like samples in
+# photos/, seen as a phone sees them (a 25 mm-equivalent lens, a few radii
+# away, a little above or below the middle), stored as phone JPEGs with
+# the lens in the EXIF (scripts/phone_jpeg.sh), 750 x 1000:
+#   can.jpg        the can 7 radii away, 5 degrees above, on the backdrop
+#   can_floor.jpg  the same lit by two lamps on a checkered floor, with a shadow
+#   cup.jpg        a cup narrower at the top (top ratio 0.6), 6 radii, 8 degrees above
+#   mug.jpg        a cup wider at the top (top ratio 1.5), 8 radii, 4 degrees below
+#   ball.jpg       the ball 6 radii from its centre, 5 degrees above
+#   turn_0.jpg, turn_120.jpg, turn_240.jpg   the can turned between shots
+#                  (for --around), the camera rolled 1 degree
+#   turn_180.jpg   the can turned half round: it shares nothing with turn_0.jpg
 # The renders are committed, so nothing else needs POV-Ray. Needs povray,
 # oiiotool (openimageio-tools) and a TrueType font (fonts-dejavu-core); the
 # missing ones are installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/install_missing.sh
+source scripts/phone_jpeg.sh
 orbisfold_build_packages=(povray openimageio-tools fonts-dejavu-core)
 install_missing_packages build
 
@@ -88,5 +101,21 @@ oiiotool --nosoftwareattrib "${strips[@]}" --mosaic 4x1 --attrib png:compression
 render can.pov can_photo.png 416 480 Declare=Margin=0.3
 oiiotool --nosoftwareattrib "$work/can_photo.png" --rotate270 --orientation 6 --attrib Orientation 6 \
   --attrib Compression jpeg:88 -o "$samples/can_photo.jpg"
+
+# The photo-like samples: photo SCENE_DECLARATIONS... NAME
+photo() {
+  local declarations=("${@:1:$#-1}") name=${*: -1}
+  render photo.pov "$name.png" 750 1000 "${declarations[@]}"
+  phone_jpeg "$work/$name.png" "$samples/photos/$name.jpg" 25
+}
+mkdir -p "$samples/photos"
+photo Declare=Distance=7 Declare=Elevation=5 can
+photo Declare=Distance=7 Declare=Elevation=5 Declare=Lit=1 can_floor
+photo Declare=Shape=1 Declare=Top_Ratio=0.6 Declare=Distance=6 Declare=Elevation=8 cup
+photo Declare=Shape=1 Declare=Top_Ratio=1.5 Declare=Distance=8 Declare=Elevation=-4 mug
+photo Declare=Shape=2 Declare=Distance=6 Declare=Elevation=5 ball
+for turn in 0 120 180 240; do
+  photo Declare=Distance=7 Declare=Elevation=5 Declare=Roll=1 Declare=Turn=$turn turn_$turn
+done
 
 echo "wrote the samples in $samples and their true textures in $samples/truth"

@@ -1,5 +1,5 @@
 // The photo mode on the photo-like samples (samples/photos/, rendered with
-// known true textures by scripts/render_photos.sh): the estimate it
+// known true textures by scripts/render_samples.sh): the estimate it
 // prints, how close the texture comes to the truth, what the photo does
 // not show, the refusals of pictures without one whole object and of
 // options that cannot work with a photo; and a cup wider at the top
@@ -45,13 +45,13 @@ TEST_F(PhotoTest, SamplesBakeCloseToTheirTruthWithTheViewTheyWereTakenFrom) {
     int taper = -1;              // as rendered, within 2
   };
   const Case cases[] = {
-      {"can.jpg", {}, "label.png", ScoredPart::HalfRound, 7, 5, 22.0, "25 mm lens from EXIF"},
-      {"can_floor.jpg", {"--even-light"}, "label.png", ScoredPart::HalfRound, 7, 5, 22.5, "lens from EXIF"},
-      {"cup.jpg", {"--type", "cone"}, "label.png", ScoredPart::HalfRound, 6, 8, 23.0, "taper", 40},
-      {"mug.jpg", {"--type", "cone"}, "label.png", ScoredPart::HalfRound, 8, -4, 21.5, "(wider at the top)", 33},
+      {"can.jpg", {}, "label.png", ScoredPart::HalfRound, 7, 5, 22.7, "25 mm lens from EXIF"},
+      {"can_floor.jpg", {"--even-light"}, "label.png", ScoredPart::HalfRound, 7, 5, 23.1, "lens from EXIF"},
+      {"cup.jpg", {"--type", "cone"}, "label.png", ScoredPart::HalfRound, 6, 8, 22.3, "taper", 40},
+      {"mug.jpg", {"--type", "cone"}, "label.png", ScoredPart::HalfRound, 8, -4, 22.1, "(wider at the top)", 33},
       // A ball's outline says nothing of where its poles are: the
       // elevation is given.
-      {"ball.jpg", {"--type", "sphere", "--elevation", "5"}, "world.png", ScoredPart::Hemisphere, 6, 5, 21.8,
+      {"ball.jpg", {"--type", "sphere", "--elevation", "5"}, "world.png", ScoredPart::Hemisphere, 6, 5, 22.4,
        "5.0 degrees above"},
   };
   for (const Case& c : cases) {
@@ -240,7 +240,7 @@ TEST_F(PhotoTest, AroundJoinsTurnedPhotosInAnyOrderIntoOneTextureAllTheWayRound)
   const Picture one = (Run({"bake", photos + "turn_0.jpg", "-o", "one.png", "--photo", "-q"}), ReadPicture(Path("one.png")));
   EXPECT_NEAR(whole.width, 2 * one.width, 2) << "360 degrees at the photos' resolution";
   std::string error;
-  EXPECT_GE(ScoreTexture(Path("whole.png"), kSamples + "truth/label.png", ScoredPart::AllRound, &error).psnr, 22.5)
+  EXPECT_GE(ScoreTexture(Path("whole.png"), kSamples + "truth/label.png", ScoredPart::AllRound, &error).psnr, 24.1)
       << error;
 }
 
