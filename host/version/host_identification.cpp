@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/version/host_signatures.h"
-#include "host/version/pe_file.h"
+#include "pe/pe_file.h"
 #include "platform/win32.h"
 
 namespace {

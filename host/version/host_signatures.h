@@ -1,22 +1,11 @@
 // The four-character signatures by which filter modules recognise the
-// program they run in, from its InternalName, and the families of them: a
-// host's own copy of the table modules of this kind use, so that it can
-// show what a module will make of a program.
+// program they run in, from its InternalName, and the families of them,
+// over the module's own tables (kHostNames, kHostFamilies), so that the
+// host can show what a module will make of a program.
 #pragma once
 
 #include <cstdint>
 #include <vector>
-
-struct HostSignatureName {
-  const char* internalName;
-  uint32_t signature;
-};
-
-// In the order they are tried.
-extern const std::vector<HostSignatureName> kHostSignatureNames;
-
-// Runs of signatures, each ended by a 0.
-extern const std::vector<uint32_t> kHostSignatureFamilies;
 
 // The first row whose name the text equals or begins (ASCII case ignored);
 // 0 for none or an empty text.

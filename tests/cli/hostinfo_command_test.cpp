@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cli/cli_support.h"
-#include "host/version/version_block.h"
+#include "pe/version_block.h"
 #include "version/pe_fixture.h"
 
 namespace {
