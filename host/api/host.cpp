@@ -111,14 +111,16 @@ bool ChoicesOf(const Parameters& p, ParameterChoices* c, bool* upsideDown, std::
   }
   if (p.subdivide) {
     if (!kSubdivideRange.Holds(*p.subdivide)) {
-      *error = "subdivide is " + std::to_string(*p.subdivide) + "; it must be " + RangeText(kSubdivideRange);
+      *error = "subdivide is " + std::to_string(*p.subdivide) + "; it must be " +
+               RangeText(kSubdivideRange);
       return false;
     }
     c->subdivide = *p.subdivide;
   }
   if (p.taper) {
     if (!kTaperRatioRange.Holds(*p.taper)) {
-      *error = "taper is " + std::to_string(*p.taper) + "; it must be " + RangeText(kTaperRatioRange);
+      *error = "taper is " + std::to_string(*p.taper) + "; it must be " +
+               RangeText(kTaperRatioRange);
       return false;
     }
     c->taperRatio = *p.taper;

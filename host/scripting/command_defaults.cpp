@@ -33,7 +33,9 @@ std::string RangeText(const IntegerRange& range) {
 }
 
 bool IntegerParameterRange(DescriptorKeyID key, int32_t* minimum, int32_t* maximum) {
-  const IntegerRange* range = key == kSubdivide ? &kSubdivideRange : key == kTaperRatio ? &kTaperRatioRange : nullptr;
+  const IntegerRange* range = key == kSubdivide    ? &kSubdivideRange
+                              : key == kTaperRatio ? &kTaperRatioRange
+                                                   : nullptr;
   if (!range) return false;
   *minimum = range->minimum;
   *maximum = range->maximum;
