@@ -42,9 +42,3 @@ std::vector<uint32_t> FamiliesOfSignature(uint32_t signature) {
   }
   return families;
 }
-
-uint8_t OsKindOfFileOS(uint32_t fileOS) {
-  if (fileOS == 0x00040000) return 10;
-  if (fileOS == 0x00000001) return 11;
-  return 12;
-}

@@ -50,12 +50,6 @@ uint32_t SignatureFromRawBlock(const uint8_t* block, uint32_t size) {
 
 }  // namespace
 
-uint8_t OsKindFromFileOS(uint32_t fileOS) {
-  if (fileOS == VOS_NT) return 10;
-  if (fileOS == VOS__WINDOWS16) return 11;
-  return 12;
-}
-
 uint32_t HostSignatureFromName(const char* text) {
   if (text == nullptr) return 0;
   for (const HostName& row : kHostNames) {

@@ -29,9 +29,6 @@ int16_t ReadHostInfo(HostInfo& info);
 // (ASCII case ignored), or 0; an empty text matches no row.
 uint32_t HostSignatureFromName(const char* text);
 
-// VOS_NT gives 10, VOS__WINDOWS16 11, any other value 12.
-uint8_t OsKindFromFileOS(uint32_t fileOS);
-
 // True when the host belongs to the Adobe Premiere family ('PrMr').
 bool HostIsPremiere();
 

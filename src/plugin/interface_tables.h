@@ -1,6 +1,6 @@
 // Tables that the module and the host both read, written once: the colour
-// planes of each image mode, and the program names by which a module of
-// this kind recognises the host it runs in. The host compiles this header
+// planes of each image mode, and the program names and OS kinds by which a
+// module of this kind recognises the host it runs in. The host compiles this header
 // beside the interface header, so its answers cannot drift from the
 // module's.
 #pragma once
@@ -73,3 +73,9 @@ inline constexpr uint32_t kHostFamilies[kHostFamilySlots] = {
     FourCharCode("8BIM"), 0,
     FourCharCode("PrMr"), 0,
 };
+
+// The OS kind of a program's fixed version information: 10 for VOS_NT
+// (0x00040000), 11 for VOS__WINDOWS16 (0x00000001), 12 for any other value.
+constexpr uint8_t OsKindFromFileOS(uint32_t fileOS) {
+  return fileOS == 0x00040000 ? 10 : fileOS == 0x00000001 ? 11 : 12;
+}
