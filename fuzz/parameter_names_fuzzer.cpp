@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz_target.h"
-#include "host/scripting/four_char_code.h"
+#include "host/codes/four_char_code.h"
 #include "host/scripting/parameter_names.h"
 #include "module_terminology.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "fuzz_target.h"
-#include "host/version/pe_file.h"
-#include "host/version/version_block.h"
+#include "pe/pe_file.h"
+#include "pe/version_block.h"
 
 namespace {
 

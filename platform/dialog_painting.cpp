@@ -73,12 +73,6 @@ STANDIN_API HGDIOBJ GetStockObject(int object) {
   return &gStockBrushes[object];
 }
 
-STANDIN_API int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
-  if (!Usable(dc) || !rect || !brush) return 0;
-  Fill(dc, *rect, brush->color);
-  return 1;
-}
-
 // A one-pixel outline just inside the rectangle.
 STANDIN_API int FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
   if (!Usable(dc) || !rect || !brush) return 0;

@@ -260,7 +260,6 @@ STANDIN_API BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 STANDIN_API HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
 STANDIN_API BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 STANDIN_API int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
-STANDIN_API int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 STANDIN_API HGDIOBJ GetStockObject(int object);
 STANDIN_API int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height,
                                   int xSrc, int ySrc, UINT startScan, UINT scanLines,

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "host/version/pe_file.h"
-#include "host/version/version_block.h"
+#include "pe/pe_file.h"
+#include "pe/version_block.h"
 #include "platform/file_system_path.h"
 #include "platform/standin.h"
 

@@ -26,7 +26,7 @@
 #include "host/scripting/action_file.h"
 #include "host/scripting/command_defaults.h"
 #include "host/scripting/descriptor_json.h"
-#include "host/scripting/four_char_code.h"
+#include "host/codes/four_char_code.h"
 #include "host/scripting/parameter_names.h"
 
 #ifndef ORBISFOLD_VERSION
@@ -82,7 +82,7 @@ bool ChoicesOf(const Parameters& p, ParameterChoices* c, bool* upsideDown, std::
       return false;
     }
     if (cone && !p.taper && !p.topRatio) {
-      *error = "type 'cone' needs the taper (0 to 100) or the top ratio";
+      *error = "type 'cone' needs the taper (" + RangeText(kTaperRatioRange) + ") or the top ratio";
       return false;
     }
     c->primType = found->second;
@@ -110,15 +110,17 @@ bool ChoicesOf(const Parameters& p, ParameterChoices* c, bool* upsideDown, std::
     c->interpolation = found->second;
   }
   if (p.subdivide) {
-    if (*p.subdivide < 1 || *p.subdivide > 24) {
-      *error = "subdivide is " + std::to_string(*p.subdivide) + "; it must be 1 to 24";
+    if (!kSubdivideRange.Holds(*p.subdivide)) {
+      *error = "subdivide is " + std::to_string(*p.subdivide) + "; it must be " +
+               RangeText(kSubdivideRange);
       return false;
     }
     c->subdivide = *p.subdivide;
   }
   if (p.taper) {
-    if (*p.taper < 0 || *p.taper > 100) {
-      *error = "taper is " + std::to_string(*p.taper) + "; it must be 0 to 100";
+    if (!kTaperRatioRange.Holds(*p.taper)) {
+      *error = "taper is " + std::to_string(*p.taper) + "; it must be " +
+               RangeText(kTaperRatioRange);
       return false;
     }
     c->taperRatio = *p.taper;

@@ -887,13 +887,13 @@ CLI::App* AddBakeCommand(CLI::App& app, BakeOptions* o) {
   bake->add_option_function<int32_t>(
           "--subdivide", [o](int32_t v) { o->choices.subdivide = v; },
           "Segments across the width: a montage of that many strips, each shot straight on while "
-          "turning the object, 1 to 24 [1]")
-      ->check(WholeNumber())->check(CLI::Range(1, 24));
+          "turning the object, " + RangeText(kSubdivideRange) + " [1]")
+      ->check(WholeNumber())->check(CLI::Range(kSubdivideRange.minimum, kSubdivideRange.maximum));
   CLI::Option* taper = bake->add_option_function<int32_t>(
           "--taper", [o](int32_t v) { o->choices.taperRatio = v; },
-          "Taper in percent, 0 to 100: 0 a straight cylinder, 100 a cone with its apex at the "
-          "top; = round(100 x (1 - top width / bottom width)) [0]")
-      ->check(WholeNumber())->check(CLI::Range(0, 100));
+          "Taper in percent, " + RangeText(kTaperRatioRange) + ": 0 a straight cylinder, 100 a cone "
+          "with its apex at the top; = round(100 x (1 - top width / bottom width)) [0]")
+      ->check(WholeNumber())->check(CLI::Range(kTaperRatioRange.minimum, kTaperRatioRange.maximum));
   bake->add_option("--top-ratio", o->topRatio,
                    "The cone's top width over its bottom width: up to 1 it sets --taper to "
                    "round(100 x (1 - R)); above 1 (wider at the top, as a cup) the picture is turned "
@@ -1022,8 +1022,8 @@ int RunBakeCommand(const BakeOptions& given) {
     return kExitUsage;
   }
   if (options.cone && !options.choices.taperRatio && !options.photo.photo) {
-    PrintError("--type cone needs the taper: give --taper N (0 to 100) or --top-ratio R (the top "
-               "width over the bottom width, 0 to 1)");
+    PrintError("--type cone needs the taper: give --taper N (" + RangeText(kTaperRatioRange) +
+               ") or --top-ratio R (the top width over the bottom width, 0 to 1)");
     return kExitUsage;
   }
   if (!CheckFramingOptions(options.framing, &error)) {

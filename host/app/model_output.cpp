@@ -10,6 +10,7 @@
 #include "host/files/image_io.h"
 #include "host/app/output_file.h"
 #include "host/params/run_parameters.h"
+#include "host/scripting/command_defaults.h"
 #include "host/model/check_page.h"
 #include "host/model/gltf_model.h"
 #include "host/model/viewer_script.h"
@@ -57,8 +58,10 @@ void PrimitiveOfRun(const Descriptor& ranWith, const Document& texture, bool who
   const uint32_t code = type && type->type == typeEnumerated ? type->enumValue : FourCharCode("moD0");
   primitive->pictureWidth = texture.width;
   primitive->pictureHeight = texture.height;
-  primitive->taperRatio = std::clamp(IntegerOf(ranWith, kKeyTaperRatio, 0), 0, 100);
-  facts->segments = std::clamp(IntegerOf(ranWith, kKeySubdivide, 1), 1, 24);
+  primitive->taperRatio =
+      std::clamp(IntegerOf(ranWith, kKeyTaperRatio, 0), kTaperRatioRange.minimum, kTaperRatioRange.maximum);
+  facts->segments =
+      std::clamp(IntegerOf(ranWith, kKeySubdivide, 1), kSubdivideRange.minimum, kSubdivideRange.maximum);
   if (code == FourCharCode("moD1")) {
     primitive->shape = PrimitiveShape::Sphere;
     primitive->taperRatio = 0;

@@ -1,6 +1,6 @@
 #include "host/app/verbose_report.h"
 
-#include "host/scripting/four_char_code.h"
+#include "host/codes/four_char_code.h"
 
 namespace {
 

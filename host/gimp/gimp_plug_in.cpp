@@ -72,8 +72,8 @@ bool DescriptorFromArguments(const GimpParam* params, Descriptor* descriptor, st
   const int type = params[3].data.d_int32, subdivide = params[4].data.d_int32;
   const int taper = params[5].data.d_int32, mode = params[8].data.d_int32;
   if (type < 0 || type > 2) *error = "primtype must be 0 (cylinder), 1 (sphere) or 2 (globe)";
-  else if (subdivide < 1 || subdivide > 24) *error = "subdivide must be 1 to 24";
-  else if (taper < 0 || taper > 100) *error = "taperratio must be 0 to 100";
+  else if (!kSubdivideRange.Holds(subdivide)) *error = "subdivide must be " + RangeText(kSubdivideRange);
+  else if (!kTaperRatioRange.Holds(taper)) *error = "taperratio must be " + RangeText(kTaperRatioRange);
   else if (mode < 0 || mode > 2) *error = "interpolation must be 0 (none), 1 (bilinear) or 2 (bicubic)";
   if (!error->empty()) return false;
   ParameterChoices choices;

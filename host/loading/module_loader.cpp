@@ -10,7 +10,7 @@
 #include "host/loading/elf_file.h"
 #include "host/loading/plugin_info.h"
 #ifdef _WIN32
-#include "host/version/pe_file.h"
+#include "pe/pe_file.h"
 #endif
 
 namespace {

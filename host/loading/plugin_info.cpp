@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host/scripting/four_char_code.h"
+#include "host/codes/four_char_code.h"
 #include "host/loading/resource_reader.h"
 
 const char* const kFilterCaseNames[kFilterCaseCount] = {

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/scripting/four_char_code.h"
+#include "host/codes/four_char_code.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/win32.h"
+#include "plugin/interface_tables.h"
 
 namespace {
 
@@ -59,22 +60,6 @@ void LabToRgb(uint8_t lByte, uint8_t aByte, uint8_t bByte, uint8_t* rgb) {
   }
 }
 
-int32_t PlanesNeeded(int32_t imageMode) {
-  switch (imageMode) {
-    case plugInModeRGBColor:
-    case plugInModeIndexedColor:
-    case plugInModeHSLColor:
-    case plugInModeHSBColor:
-    case plugInModeLabColor:
-    case plugInModeRGB48:
-      return 3;
-    case plugInModeCMYKColor:
-      return 4;
-    default:
-      return 1;
-  }
-}
-
 void PixelToRgb(int32_t imageMode, const uint8_t* p, uint8_t* rgb) {
   switch (imageMode) {
     case plugInModeRGBColor:
@@ -109,7 +94,7 @@ void PixelToRgb(int32_t imageMode, const uint8_t* p, uint8_t* rgb) {
 
 OSErr RenderPixelMap(const PSPixelMap& map, const VRect& area, ShownPicture* shown) {
   if (map.version != 1 || map.baseAddr == nullptr || map.planeBytes != 1 ||
-      map.colBytes < PlanesNeeded(map.imageMode) || area.top < map.bounds.top ||
+      map.colBytes < PlanesForImageMode(map.imageMode, 1) || area.top < map.bounds.top ||
       area.left < map.bounds.left || area.bottom > map.bounds.bottom ||
       area.right > map.bounds.right || area.bottom <= area.top || area.right <= area.left) {
     return paramErr;

@@ -28,16 +28,16 @@ void FillCommandDefaults(Descriptor* descriptor, const CommandDefaults& defaults
   AddIfMissing(descriptor, BooleanItem(kInterpolationWrap, defaults.wrap));
 }
 
+std::string RangeText(const IntegerRange& range) {
+  return std::to_string(range.minimum) + " to " + std::to_string(range.maximum);
+}
+
 bool IntegerParameterRange(DescriptorKeyID key, int32_t* minimum, int32_t* maximum) {
-  if (key == kSubdivide) {
-    *minimum = 1;
-    *maximum = 24;
-    return true;
-  }
-  if (key == kTaperRatio) {
-    *minimum = 0;
-    *maximum = 100;
-    return true;
-  }
-  return false;
+  const IntegerRange* range = key == kSubdivide    ? &kSubdivideRange
+                              : key == kTaperRatio ? &kTaperRatioRange
+                                                   : nullptr;
+  if (!range) return false;
+  *minimum = range->minimum;
+  *maximum = range->maximum;
+  return true;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "host/scripting/descriptor.h"
 
@@ -24,6 +25,21 @@ struct CommandDefaults {
 // option) keep exactly their values.
 void FillCommandDefaults(Descriptor* descriptor, const CommandDefaults& defaults = CommandDefaults());
 
+// The bounds the module holds its two numbers to ('subD' and 'tapE'). The
+// host does not include the module's own headers, so it keeps this copy of
+// them; a test holds the two together.
+struct IntegerRange {
+  int32_t minimum;
+  int32_t maximum;
+
+  bool Holds(int64_t value) const { return value >= minimum && value <= maximum; }
+};
+constexpr IntegerRange kSubdivideRange = {1, 24};
+constexpr IntegerRange kTaperRatioRange = {0, 100};
+
+// "1 to 24": a range as the host's messages and help texts state it.
+std::string RangeText(const IntegerRange& range);
+
 // The range the host pins an integer parameter into when the module reads
-// it ('subD' 1 to 24, 'tapE' 0 to 100). False for keys without a range.
+// it (kSubdivideRange, kTaperRatioRange). False for keys without a range.
 bool IntegerParameterRange(DescriptorKeyID key, int32_t* minimum, int32_t* maximum);

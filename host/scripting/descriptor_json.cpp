@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/scripting/four_char_code.h"
+#include "host/codes/four_char_code.h"
 #include "host/scripting/json_checks.h"
 #include "host/scripting/small_text_file.h"
 

@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "host/codes/four_char_code.h"
 #include "host/scripting/command_defaults.h"
-#include "host/scripting/four_char_code.h"
 
 namespace {
 

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "host/version/host_signatures.h"
-#include "host/version/pe_file.h"
+#include "pe/pe_file.h"
 #include "platform/win32.h"
+#include "plugin/interface_tables.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ IdentificationResult IdentifyProgramFile(const std::string& path, ProgramIdentif
     VS_FIXEDFILEINFO fixed;
     std::memcpy(&fixed, value, sizeof fixed);
     out->fileOS = fixed.dwFileOS;
-    out->osKind = OsKindOfFileOS(fixed.dwFileOS);
+    out->osKind = OsKindFromFileOS(fixed.dwFileOS);
   }
   uint32_t key = 0x04090000;
   if (VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", &value, &length) && value && length >= 4) {

@@ -1,22 +1,12 @@
 // The four-character signatures by which filter modules recognise the
-// program they run in, from its InternalName, and the families of them: a
-// host's own copy of the table modules of this kind use, so that it can
+// program they run in, from its InternalName, and the families of them,
+// over the module's own tables (kHostNames, kHostFamilies, and the OS kind
+// OsKindFromFileOS, in plugin/interface_tables.h), so that the host can
 // show what a module will make of a program.
 #pragma once
 
 #include <cstdint>
 #include <vector>
-
-struct HostSignatureName {
-  const char* internalName;
-  uint32_t signature;
-};
-
-// In the order they are tried.
-extern const std::vector<HostSignatureName> kHostSignatureNames;
-
-// Runs of signatures, each ended by a 0.
-extern const std::vector<uint32_t> kHostSignatureFamilies;
 
 // The first row whose name the text equals or begins (ASCII case ignored);
 // 0 for none or an empty text.
@@ -26,6 +16,3 @@ uint32_t SignatureForInternalName(const char* text);
 // query names a slot and accepts the signatures from that slot to the end
 // of its run. Empty for 0 and for signatures in no family.
 std::vector<uint32_t> FamiliesOfSignature(uint32_t signature);
-
-// 10 for VOS_NT, 11 for VOS__WINDOWS16, 12 for any other value.
-uint8_t OsKindOfFileOS(uint32_t fileOS);

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "host/version/version_block.h"
+#include "pe/version_block.h"
 
 // What the Premiere personality declares: InternalName "Adobe Premiere",
 // the OS value VOS_NT, strings under 040904b0 (the first translation).

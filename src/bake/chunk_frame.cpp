@@ -1,5 +1,7 @@
 #include "bake/chunk_frame.h"
 
+#include <algorithm>
+
 int32_t ReversedPlanes(const FilterRecord* record, int16_t expectedPlanes) {
   int32_t planes = record->planes;
   return expectedPlanes < planes ? expectedPlanes : planes;
@@ -66,10 +68,10 @@ ChunkFrame ReadChunkFrame(PluginGlobals* globals) {
   const bool ignoreSelection = params && params->gIgnoreSelection;
   f.checkSelection = record->haveMask && !ignoreSelection && f.maskData != nullptr;
 
-  int32_t subdivide = params ? params->gSubdivide : 1;
-  f.subdivide = subdivide < 1 ? 1 : subdivide > kMaxSubdivide ? kMaxSubdivide : subdivide;
-  int32_t taper = params ? params->gTaperRatio : kMaxTaperRatio;
-  f.taperRatio = taper < 0 ? 0 : taper > kMaxTaperRatio ? kMaxTaperRatio : taper;
+  int32_t subdivide = params ? params->gSubdivide : kSubdivideMin;
+  f.subdivide = std::clamp<int32_t>(subdivide, kSubdivideMin, kSubdivideMax);
+  int32_t taper = params ? params->gTaperRatio : kTaperRatioMax;
+  f.taperRatio = std::clamp<int32_t>(taper, kTaperRatioMin, kTaperRatioMax);
   return f;
 }
 

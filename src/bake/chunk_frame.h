@@ -14,11 +14,6 @@ constexpr double kHalfPi = 1.5707963267948966;
 // The sizes of fillColor and of the resampler's sum buffer.
 constexpr int kMaxPlanes = 64;
 
-// Largest segment count and taper ratio the engine works with; a record
-// holding anything else is clamped into range for the run.
-constexpr int kMaxSubdivide = 24;
-constexpr int kMaxTaperRatio = 100;
-
 // Rows are counted from the top of the area: the whole area a band loop
 // walks, or the chunk itself outside one. The geometry comes from the
 // area; the band decides which output rows [firstRow, endRow) are made.
@@ -42,8 +37,8 @@ struct ChunkFrame {
   int32_t maskRowBytes;
 
   bool checkSelection;  // a mask is present and the selection is honoured
-  int32_t subdivide;    // gSubdivide clamped to 1..24
-  int32_t taperRatio;   // gTaperRatio clamped to 0..100
+  int32_t subdivide;    // gSubdivide clamped to kSubdivideMin..kSubdivideMax
+  int32_t taperRatio;   // gTaperRatio clamped to kTaperRatioMin..kTaperRatioMax
 };
 
 // Colour planes that take part in the channel reversal: expectedPlanes,

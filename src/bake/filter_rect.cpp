@@ -7,27 +7,6 @@
 #include "bake/chunk_frame.h"
 #include "plugin/bake_parameters.h"
 
-int16_t PlanesForImageMode(int16_t imageMode, int16_t fallback) {
-  switch (imageMode) {
-    case plugInModeBitmap:
-    case plugInModeGrayScale:
-    case plugInModeDuotone:
-    case plugInModeGray16:
-      return 1;
-    case plugInModeIndexedColor:
-    case plugInModeRGBColor:
-    case plugInModeHSLColor:
-    case plugInModeHSBColor:
-    case plugInModeLabColor:
-    case plugInModeRGB48:
-      return 3;
-    case plugInModeCMYKColor:
-      return 4;
-    default:  // multichannel and codes outside the table
-      return fallback;
-  }
-}
-
 namespace {
 
 // Columns of a delivered rectangle equal to those of the output.

@@ -2,11 +2,9 @@
 // maskRect and their delivered buffers).
 #pragma once
 
+#include "plugin/interface_tables.h"  // PlanesForImageMode
 #include "plugin/plugin_globals.h"
 
-// Colour planes of an image mode, or `fallback` for multichannel and
-// unknown codes.
-int16_t PlanesForImageMode(int16_t imageMode, int16_t fallback);
 void DoFilterRect(PluginGlobals* globals, uint8_t reportProgress);
 
 // Bakes one band of a band loop over the area of rows [areaTop, areaBottom)

@@ -15,11 +15,6 @@ constexpr DescriptorKeyID keyInterpolationWrap = FourCharCode("intW");
 constexpr DescriptorTypeID typePrimType = FourCharCode("mooD");
 constexpr DescriptorTypeID typeInterpolation = FourCharCode("mooI");
 
-constexpr int32_t kSubdivideMin = 1;
-constexpr int32_t kSubdivideMax = 24;
-constexpr int32_t kTaperRatioMin = 0;
-constexpr int32_t kTaperRatioMax = 100;
-
 bool ReadProcsComplete(const ReadDescriptorProcs* p) {
   return p->openReadDescriptorProc && p->closeReadDescriptorProc && p->getKeyProc &&
          p->getIntegerProc && p->getFloatProc && p->getUnitFloatProc && p->getBooleanProc &&

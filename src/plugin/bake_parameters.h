@@ -12,9 +12,17 @@ enum : uint32_t {
   interpolationBicubic = FourCharCode("moI2"),
 };
 
+// The bounds of the two numbers the user sets: the dialog accepts only
+// values within them, a played descriptor is pinned into them, and the
+// engine clamps a record that holds anything else.
+constexpr int16_t kSubdivideMin = 1;
+constexpr int16_t kSubdivideMax = 24;
+constexpr int16_t kTaperRatioMin = 0;
+constexpr int16_t kTaperRatioMax = 100;
+
 struct BakeParameters {
-  int16_t gSubdivide;           // segments across the width, 1..24
-  int16_t gTaperRatio;          // cone taper in percent, 0..100
+  int16_t gSubdivide;           // segments across the width, kSubdivideMin..kSubdivideMax
+  int16_t gTaperRatio;          // cone taper in percent, kTaperRatioMin..kTaperRatioMax
   uint8_t gShowDialog;          // open the dialog at the next start
   int16_t gChunkRows;           // rows per chunk, chosen at prepare
   int16_t ScaleFactor;          // preview subsampling under the GIMP bridge

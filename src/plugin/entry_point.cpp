@@ -1,8 +1,8 @@
 // The module's entry point: one call per selector from the host.
 #include <new>
 
+#include "bake/chunk_processing.h"
 #include "plugin/bake_parameters.h"
-#include "plugin/chunk_processing.h"
 #include "plugin/plugin_globals.h"
 #include "plugin/prepare_start.h"
 

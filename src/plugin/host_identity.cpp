@@ -50,33 +50,6 @@ uint32_t SignatureFromRawBlock(const uint8_t* block, uint32_t size) {
 
 }  // namespace
 
-const HostName kHostNames[kHostNameCount] = {
-    {"CorelDrw", FourCharCode("Cdrw")},
-    {"PhotoPnt", FourCharCode("Mprn")},
-    {"DeBabelizer Pro", FourCharCode("BABL")},
-    {"Adobe After Effects", FourCharCode("FXTC")},
-    {"Adobe Illustrator", FourCharCode("ART5")},
-    {"PM5", FourCharCode("ALD5")},
-    {"PM6", FourCharCode("ALD6")},
-    {"PM65", FourCharCode("AD65")},
-    {"PhotoDeluxe", FourCharCode("PHUT")},
-    {"Photoshp", FourCharCode("8BIM")},
-    {"Adobe Premiere", FourCharCode("PrMr")},
-};
-
-const uint32_t kHostFamilies[kHostFamilySlots] = {
-    FourCharCode("Cdrw"), 0, FourCharCode("Mprn"), 0, FourCharCode("BABL"), 0, FourCharCode("FXTC"), 0,
-    FourCharCode("ART3"), FourCharCode("ARTZ"), FourCharCode("ARTY"), FourCharCode("ART5"), 0,
-    FourCharCode("ALD5"), FourCharCode("ALD6"), FourCharCode("AD65"), 0, FourCharCode("PHUT"), 0, FourCharCode("8BIM"), 0,
-    FourCharCode("PrMr"), 0,
-};
-
-uint8_t OsKindFromFileOS(uint32_t fileOS) {
-  if (fileOS == VOS_NT) return 10;
-  if (fileOS == VOS__WINDOWS16) return 11;
-  return 12;
-}
-
 uint32_t HostSignatureFromName(const char* text) {
   if (text == nullptr) return 0;
   for (const HostName& row : kHostNames) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "plugin/interface_tables.h"
+
 // What the version information said about the host; read at most once
 // per loaded module and then kept.
 struct HostInfo {
@@ -11,18 +13,6 @@ struct HostInfo {
   uint8_t osKind;          // 0: no fixed version information; else 10, 11 or 12
   uint16_t versionDigits;  // major and minor file version, one byte each; unused
 };
-
-// The InternalName texts the module recognises, searched in table order.
-struct HostName {
-  const char* internalName;
-  uint32_t signature;
-};
-constexpr int kHostNameCount = 11;
-extern const HostName kHostNames[kHostNameCount];
-
-// Families of hosts: runs of signatures, each ended by a 0 slot.
-constexpr int kHostFamilySlots = 23;
-extern const uint32_t kHostFamilies[kHostFamilySlots];
 
 // 0 when the host is not in the family of `signature`, read from the slot
 // that holds it onward; else a nonzero code whose low byte is the OS kind
@@ -38,9 +28,6 @@ int16_t ReadHostInfo(HostInfo& info);
 // The signature of the first kHostNames row that `text` equals or begins
 // (ASCII case ignored), or 0; an empty text matches no row.
 uint32_t HostSignatureFromName(const char* text);
-
-// VOS_NT gives 10, VOS__WINDOWS16 11, any other value 12.
-uint8_t OsKindFromFileOS(uint32_t fileOS);
 
 // True when the host belongs to the Adobe Premiere family ('PrMr').
 bool HostIsPremiere();

@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "bake/band_rows.h"
+#include "bake/chunk_processing.h"
 #include "params/script_params.h"
 #include "plugin/bake_parameters.h"
-#include "plugin/chunk_processing.h"
 #include "ui/parameters_dialog.h"
 
 bool HasAdvanceState(AdvanceStateProc advanceState) { return advanceState != nullptr; }

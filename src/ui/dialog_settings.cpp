@@ -19,8 +19,8 @@ void LoadSavedSettings(BakeParameters* params, int32_t* shownSubdivide, int32_t*
   // engine. The field is put right when it is validated.
   *shownSubdivide = record.subdivide;
   *shownTaperRatio = record.taperRatio;
-  params->gSubdivide = Clamped(params->gSubdivide, 1, 24);
-  params->gTaperRatio = Clamped(params->gTaperRatio, 0, 100);
+  params->gSubdivide = Clamped(params->gSubdivide, kSubdivideMin, kSubdivideMax);
+  params->gTaperRatio = Clamped(params->gTaperRatio, kTaperRatioMin, kTaperRatioMax);
 }
 
 void StoreSavedSettings(const BakeParameters* params) {

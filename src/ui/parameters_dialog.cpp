@@ -9,12 +9,6 @@
 
 namespace {
 
-// Bounds of the two number fields.
-constexpr int32_t kSubdivideMin = 1;
-constexpr int32_t kSubdivideMax = 24;
-constexpr int32_t kTaperMin = 0;
-constexpr int32_t kTaperMax = 100;
-
 // The dialog's state while it is open; one dialog at a time per process.
 struct DialogState {
   PluginGlobals* globals = nullptr;
@@ -144,8 +138,8 @@ INT_PTR Command(HWND dialog, int16_t item, WORD code) {
       } else if (code == EN_CHANGE) {
         const bool subdivide = item == kDSubdivide;
         int32_t value = 0;
-        const int16_t status = FetchNumber(dialog, item, subdivide ? kSubdivideMin : kTaperMin,
-                                           subdivide ? kSubdivideMax : kTaperMax, value);
+        const int16_t status = FetchNumber(dialog, item, subdivide ? kSubdivideMin : kTaperRatioMin,
+                                           subdivide ? kSubdivideMax : kTaperRatioMax, value);
         int16_t& parameter = subdivide ? params->gSubdivide : params->gTaperRatio;
         if (status == fetchInRange && value != parameter) {
           parameter = static_cast<int16_t>(value);
@@ -222,8 +216,8 @@ bool Validate(PluginGlobals*, HWND dialog, int16_t pendingItem) {
   int32_t value = 0;
   if (pendingItem == kDSubdivide || pendingItem == kDTaperRatio) {
     const bool subdivide = pendingItem == kDSubdivide;
-    const int32_t lower = subdivide ? kSubdivideMin : kTaperMin;
-    const int32_t upper = subdivide ? kSubdivideMax : kTaperMax;
+    const int32_t lower = subdivide ? kSubdivideMin : kTaperRatioMin;
+    const int32_t upper = subdivide ? kSubdivideMax : kTaperRatioMax;
     if (FetchNumber(dialog, pendingItem, lower, upper, value) != fetchInRange) {
       // The field's change notification raised inside runs while the item
       // is still pending; it finds a valid number and stores it.

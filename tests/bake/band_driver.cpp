@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "bake/band_rows.h"
+#include "bake/chunk_processing.h"
 #include "host/run/advance_state.h"
-#include "plugin/chunk_processing.h"
 #include "plugin/prepare_start.h"
 #include "reference/reference_engine.h"
 

@@ -11,7 +11,7 @@
 
 #include "host/scripting/action_file.h"
 #include "host/run/filter_run.h"
-#include "host/scripting/four_char_code.h"
+#include "host/codes/four_char_code.h"
 #include "host/loading/module_loader.h"
 #include "host/scripting/parameter_names.h"
 #include "host/loading/plugin_info.h"

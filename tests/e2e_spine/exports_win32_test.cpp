@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/version/pe_file.h"
+#include "pe/pe_file.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "bake/chunk_processing.h"
 #include "support/case_names.h"
 #include "fake_descriptor_host.h"
 #include "params/script_params.h"
-#include "plugin/chunk_processing.h"
 #include "plugin/prepare_start.h"
 
 namespace {

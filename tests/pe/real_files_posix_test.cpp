@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "host/version/pe_file.h"
-#include "host/version/version_block.h"
+#include "pe/pe_file.h"
+#include "pe/version_block.h"
 #include "platform/standin.h"
 
 namespace {

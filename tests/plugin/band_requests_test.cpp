@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "bake/chunk_processing.h"
+#include "bake/filter_rect.h"
 #include "support/case_names.h"
 #include "fake_filter_host.h"
-#include "bake/filter_rect.h"
-#include "plugin/chunk_processing.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/version/version_block.h"
+#include "pe/version_block.h"
 #include "platform/standin.h"
 #include "plugin/host_api.h"
 #include "plugin/host_identity.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cli_support.h"
-#include "host/version/version_block.h"
+#include "pe/version_block.h"
 #include "support/pe_fixture.h"
 #include "support/smoke.h"
 

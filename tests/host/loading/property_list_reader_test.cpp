@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/scripting/four_char_code.h"
+#include "host/codes/four_char_code.h"
 #include "host/loading/plugin_info.h"
 #include "support/resource_bytes.h"
 

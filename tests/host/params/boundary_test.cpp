@@ -1,7 +1,8 @@
-// The host knows the module only through the host interface header and
-// what the module declares: its parameter keys and enumerators are the
-// ones the built module's terminology holds, and no host source includes a
-// header of the module's own code.
+// The host knows the module only through the host interface header, the
+// tables beside it that both sides compile, and what the module declares:
+// its parameter keys and enumerators are the ones the built module's
+// terminology holds, and no host source includes a header of the module's
+// own code.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -58,11 +59,21 @@ TEST(Boundary, NoHostSourceIncludesTheModulesOwnHeaders) {
     while (std::getline(in, line)) {
       ++number;
       std::smatch m;
-      if (std::regex_search(line, m, include) && !(m[1] == "plugin" && m[2] == "host_api.h"))
+      if (std::regex_search(line, m, include) &&
+          !(m[1] == "plugin" && (m[2] == "host_api.h" || m[2] == "interface_tables.h")))
         ADD_FAILURE() << entry.path().string() << ":" << number << ": " << line;
     }
   }
   EXPECT_GT(files, 20);
+
+  // The tables reach nothing of the module beyond the interface header.
+  std::ifstream tables(fs::path(ORBISFOLD_SOURCE_DIR) / "src/plugin/interface_tables.h");
+  ASSERT_TRUE(tables.good());
+  std::string line;
+  while (std::getline(tables, line)) {
+    std::smatch m;
+    if (std::regex_search(line, m, include)) EXPECT_EQ(m[2], "host_api.h") << line;
+  }
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/codes/four_char_code.h"
 #include "host/scripting/action_file.h"
-#include "host/scripting/four_char_code.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The host's reading of a program file (orbisfold hostinfo) agrees with
 // what the module's own host identification makes of the same version
-// block: the same tables, the same signature and OS kind.
+// block: the same signature, OS kind and families.
 //
 // Linux only: version blocks declared for the test program through the
 // stand-in; on Windows a program's version resource is linked in, and
@@ -16,21 +16,16 @@
 
 #include "host/version/host_identification.h"
 #include "host/version/host_signatures.h"
-#include "host/version/pe_file.h"
-#include "host/version/version_block.h"
+#include "pe/pe_file.h"
+#include "pe/version_block.h"
 #include "support/pe_fixture.h"
 #include "platform/standin.h"
 #include "plugin/host_identity.h"
 
 namespace {
 
-TEST(ModuleAgreement, TheHostsTablesAreTheModules) {
-  ASSERT_EQ(kHostSignatureNames.size(), size_t(kHostNameCount));
-  for (int i = 0; i < kHostNameCount; ++i) {
-    EXPECT_STREQ(kHostSignatureNames[size_t(i)].internalName, kHostNames[i].internalName);
-    EXPECT_EQ(kHostSignatureNames[size_t(i)].signature, kHostNames[i].signature);
-  }
-  EXPECT_EQ(kHostSignatureFamilies, std::vector<uint32_t>(kHostFamilies, kHostFamilies + kHostFamilySlots));
+// Both read one table; each matches a name against it with code of its own.
+TEST(ModuleAgreement, TheHostMatchesNamesAsTheModuleDoes) {
   for (const char* text : {"PM", "pm65", "Adobe", "Adobe Premiere Pro", "", "photo"})
     EXPECT_EQ(SignatureForInternalName(text), HostSignatureFromName(text)) << text;
 }

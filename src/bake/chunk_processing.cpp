@@ -1,4 +1,4 @@
-#include "plugin/chunk_processing.h"
+#include "bake/chunk_processing.h"
 
 #include <algorithm>
 #include <cstdint>

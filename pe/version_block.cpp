@@ -1,4 +1,4 @@
-#include "host/version/version_block.h"
+#include "pe/version_block.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "host/scripting/four_char_code.h"
+#include "host/codes/four_char_code.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "host/version/pe_file.h"
+#include "pe/pe_file.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
