@@ -1,5 +1,5 @@
 #include "host/app/bake_command.h"
-#include "host/app/echoed_text.h"
+#include "host/files/echoed_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,33 +12,33 @@
 #include <set>
 
 #include "host/scripting/action_file.h"
-#include "host/app/cancel_signal.h"
+#include "host/processes/cancel_signal.h"
 #include "host/params/color_option.h"
 #include "host/app/dialog_run.h"
 #include "host/files/file_facts.h"
 #include "host/app/framing_options.h"
-#include "host/app/terminal.h"
-#include "host/app/host_presence.h"
+#include "host/processes/terminal.h"
 #include "host/files/image_io.h"
 #include "host/files/input_checks.h"
-#include "host/app/model_output.h"
+#include "host/model/model_output.h"
 #include "host/app/module_path.h"
-#include "host/app/output_file.h"
-#include "host/app/parallel_runs.h"
+#include "host/files/output_file.h"
+#include "host/processes/parallel_runs.h"
 #include "host/files/photo_library_loader.h"
-#include "host/app/processor_count.h"
+#include "host/processes/processor_count.h"
 #include "host/app/progress_bar.h"
 #include "host/params/result_names.h"
 #include "host/app/name_pattern.h"
-#include "host/app/streams.h"
+#include "host/files/streams.h"
 #include "host/app/verbose_report.h"
-#include "host/app/target_checks.h"
+#include "host/files/target_checks.h"
 #include "host/run/filter_run.h"
 #include "host/loading/module_loader.h"
 #include "host/scripting/command_defaults.h"
 #include "host/scripting/parameter_names.h"
 #include "host/scripting/played_values.h"
 #include "host/loading/plugin_info.h"
+#include "host/version/program_version.h"
 
 namespace {
 
@@ -146,7 +146,7 @@ void PrintTimings(const std::string& input, const Timings& t) {
                "orbisfold: timings for %s: decode=%.6f setup=%.6f bake=%.6f module=%.6f host=%.6f "
                "encode=%.6f total=%.6f (seconds) threads=%d bands=%zu\n",
                Quoted(input).c_str(), t.decode, t.setup, t.bake, t.module, t.host, t.encode, total,
-               UsableProcessors(), t.bands);
+               ProcessorsOfProcess(), t.bands);
 }
 
 // The descriptor handed to the module: a played action file, then the
@@ -1032,7 +1032,7 @@ int RunBakeCommand(const BakeOptions& given) {
   }
   // Narrowed before any thread or child starts, so all of them inherit it.
   if (options.threads > 0) {
-    const int usable = UsableProcessors();
+    const int usable = ProcessorsOfProcess();
     if (options.threads > usable && !options.quiet)
       PrintWarning("--threads " + std::to_string(options.threads) + ": this process may run on " +
                    std::to_string(usable) + " processors; it uses them all");

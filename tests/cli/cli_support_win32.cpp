@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "cli/cli_support.h"
-#include "host/app/command_line_win32.h"
+#include "host/processes/command_line_win32.h"
 
 namespace {
 

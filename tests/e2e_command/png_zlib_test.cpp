@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/app/png_reader.h"
-#include "host/app/png_writer.h"
+#include "host/files/png_reader.h"
+#include "host/files/png_writer.h"
 
 namespace {
 

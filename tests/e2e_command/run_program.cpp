@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "host/app/command_line_win32.h"
+#include "host/processes/command_line_win32.h"
 
 namespace {
 

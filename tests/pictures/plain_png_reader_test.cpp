@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "pictures/scratch_file.h"
-#include "host/app/png_reader.h"
+#include "host/files/png_reader.h"
 
 namespace {
 
