@@ -24,10 +24,10 @@ target_link_libraries(orbisfold_api PRIVATE orbisfold_host orbisfold_warnings nl
 target_link_options(orbisfold_api PRIVATE -Wl,--exclude-libs,ALL -Wl,-z,defs)
 add_dependencies(orbisfold_api orbisfold_module)
 # Framing (crop, auto-crop, resize, the world-map canvas) through the
-# picture library, as the command frames pictures, where it is built.
+# picture library, as the command frames pictures (host/files), where it
+# is built; auto-crop falls back on the photo library's object finder on a
+# busy background, as the command's does.
 if(TARGET orbisfold_pictures)
-  # Auto-crop falls back on the photo library's object finder on a busy
-  # background, as the command's does.
   target_link_libraries(orbisfold_api PRIVATE orbisfold_files)
   target_compile_definitions(orbisfold_api PRIVATE ORBISFOLD_API_FRAMING=1)
   add_dependencies(orbisfold_api orbisfold_pictures)
