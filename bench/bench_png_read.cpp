@@ -35,7 +35,7 @@
 #include <spng.h>
 #endif
 
-#include "host/app/png_reader.h"
+#include "host/files/png_reader.h"
 
 namespace {
 

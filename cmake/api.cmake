@@ -1,16 +1,11 @@
 # The host library for other programs: liborbisfold_api.so with the public
 # header orbisfold/host.h, installed with a CMake package configuration so
 # that a program finds it with find_package(Orbisfold) and links
-# Orbisfold::host. It wraps the host's static library (and the command's
-# parameter and result helpers) and exports only the orbisfold:: API.
+# Orbisfold::host. It wraps the host's static library (with the run's
+# parameters and result names) and exports only the orbisfold:: API.
 set_target_properties(orbisfold_host PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
-add_library(orbisfold_api SHARED
-  host/api/host.cpp
-  host/params/color_option.cpp
-  host/params/info_report.cpp
-  host/params/result_names.cpp
-  host/params/run_parameters.cpp)
+add_library(orbisfold_api SHARED host/api/host.cpp)
 add_library(Orbisfold::host ALIAS orbisfold_api)
 set_target_properties(orbisfold_api PROPERTIES
   EXPORT_NAME host
@@ -29,13 +24,11 @@ target_link_libraries(orbisfold_api PRIVATE orbisfold_host orbisfold_warnings nl
 target_link_options(orbisfold_api PRIVATE -Wl,--exclude-libs,ALL -Wl,-z,defs)
 add_dependencies(orbisfold_api orbisfold_module)
 # Framing (crop, auto-crop, resize, the world-map canvas) through the
-# picture library, as the command frames pictures, where it is built.
+# picture library, as the command frames pictures (host/files), where it
+# is built; auto-crop falls back on the photo library's object finder on a
+# busy background, as the command's does.
 if(TARGET orbisfold_pictures)
-  # Auto-crop falls back on the photo library's object finder on a busy
-  # background, as the command's does.
-  target_sources(orbisfold_api PRIVATE host/files/framing.cpp host/files/framing_ops_dispatch.cpp
-                 host/files/picture_library_loader_posix.cpp host/files/photo_library_loader_posix.cpp)
-  target_link_libraries(orbisfold_api PRIVATE CLI11::CLI11)
+  target_link_libraries(orbisfold_api PRIVATE orbisfold_files)
   target_compile_definitions(orbisfold_api PRIVATE ORBISFOLD_API_FRAMING=1)
   add_dependencies(orbisfold_api orbisfold_pictures)
 endif()

@@ -16,9 +16,7 @@ set(ORBISFOLD_GIMP_USER_PLUGIN_DIR "" CACHE PATH
 
 if(GIMP_FOUND AND ORBISFOLD_BUILD_GIMP AND NOT WIN32)
   file(GLOB ORBISFOLD_GIMP_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/host/gimp/*.cpp)
-  add_executable(orbisfold_gimp ${ORBISFOLD_GIMP_SOURCES}
-                 ${PROJECT_SOURCE_DIR}/host/params/result_names.cpp
-                 ${PROJECT_SOURCE_DIR}/host/params/run_parameters.cpp)
+  add_executable(orbisfold_gimp ${ORBISFOLD_GIMP_SOURCES})
   set_target_properties(orbisfold_gimp PROPERTIES
     OUTPUT_NAME orbisfold
     RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/gimp-plug-ins/orbisfold

@@ -1,10 +1,11 @@
-# The baked texture on its primitive: the glTF model writer (host/model),
-# and the check page's script, bundled from npm packages at build time.
+# The baked texture on its primitive: the glTF model writer (host/model)
+# and the model outputs the command writes with it, and the check page's
+# script, bundled from npm packages at build time.
 find_package(TinyGLTF CONFIG REQUIRED)
-file(GLOB ORBISFOLD_MODEL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/host/model/*.cpp)
+orbisfold_room_sources(ORBISFOLD_MODEL_SOURCES host/model)
 add_library(orbisfold_model STATIC ${ORBISFOLD_MODEL_SOURCES})
 target_include_directories(orbisfold_model PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(orbisfold_model PUBLIC TinyGLTF::TinyGLTF PRIVATE orbisfold_warnings)
+target_link_libraries(orbisfold_model PUBLIC TinyGLTF::TinyGLTF orbisfold_files PRIVATE orbisfold_warnings)
 target_compile_definitions(orbisfold_model PRIVATE ORBISFOLD_VERSION="${PROJECT_VERSION}")
 
 find_program(ORBISFOLD_NPM npm)

@@ -27,14 +27,13 @@ set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
 # built for Windows (OpenImageIO has no MinGW build): the command reads and
 # writes PNG files with its own code over MinGW's zlib (Debian package
 # libz-mingw-w64-dev; no libdeflate there, so its zlib paths are the ones
-# used), and says so for any other format. Files of the command left out
-# of this build, each replaced by a *_win32.cpp form that says the feature
-# is not in the Windows build:
-#   host/app/model_output.cpp, host/app/view_command.cpp: the glTF model
-#   and its 3D check page need TinyGLTF and the page's npm bundle.
+# used), and says so for any other format. The glTF model and its 3D check
+# page need TinyGLTF and the page's npm bundle: host/model/*_win32.cpp and
+# host/app/view_command_win32.cpp stand for them and say the feature is not
+# in the Windows build.
 function(orbisfold_windows_command)
   set(sources ${ORBISFOLD_APP_SOURCES})
-  list(FILTER sources EXCLUDE REGEX "/host/app/(model_output|view_command)\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "/host/app/view_command\\.cpp$")
   if(NOT EXISTS ${ORBISFOLD_STAGED_INCLUDE}/CLI/CLI.hpp)
     message(FATAL_ERROR "CLI/CLI.hpp not found in /usr/include (Debian package libcli11-dev)")
   endif()
@@ -42,16 +41,15 @@ function(orbisfold_windows_command)
     add_library(CLI11::CLI11 INTERFACE IMPORTED)
     set_target_properties(CLI11::CLI11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${ORBISFOLD_STAGED_INCLUDE})
   endif()
-  # The static zlib: the program needs no zlib1.dll beside it.
-  set(ZLIB_USE_STATIC_LIBS ON)
-  find_package(ZLIB REQUIRED)
-  find_package(Threads REQUIRED)
+  file(GLOB model CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/host/model/*_win32.cpp)
+  add_library(orbisfold_model STATIC ${model})
+  target_link_libraries(orbisfold_model PUBLIC orbisfold_files PRIVATE orbisfold_warnings)
   add_executable(orbisfold_cli ${sources})
   set_target_properties(orbisfold_cli PROPERTIES OUTPUT_NAME orbisfold)
   target_compile_definitions(orbisfold_cli PRIVATE ORBISFOLD_VERSION="${PROJECT_VERSION}"
                              ORBISFOLD_DEFAULT_MODULE="$<TARGET_FILE_NAME:orbisfold_module>")
-  target_link_libraries(orbisfold_cli PRIVATE orbisfold_host orbisfold_warnings CLI11::CLI11
-                        nlohmann_json::nlohmann_json Threads::Threads ZLIB::ZLIB)
+  target_link_libraries(orbisfold_cli PRIVATE orbisfold_model orbisfold_files orbisfold_processes
+                        orbisfold_host orbisfold_warnings CLI11::CLI11 nlohmann_json::nlohmann_json)
   # Large address aware: 4 GB of address space instead of 2 on 64-bit
   # Windows, for pictures of more than about 10000 x 10000 pixels (a 64-bit
   # program has the whole address space anyway).
@@ -59,7 +57,7 @@ function(orbisfold_windows_command)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     target_link_options(orbisfold_cli PRIVATE -Wl,--large-address-aware)
   endif()
-  # SSE2 for the PNG code's vector loops, as the module has it.
+  # SSE2 for the command's vector loops, as the module has it.
   target_link_libraries(orbisfold_cli PRIVATE orbisfold_exact_fp)
   add_dependencies(orbisfold_cli orbisfold_module)
 endfunction()
@@ -190,8 +188,7 @@ function(orbisfold_windows_cli_tests)
   add_library(start_up_mark MODULE ${PROJECT_SOURCE_DIR}/tests/host/app/helpers/start_up_mark_win32.cpp)
   set_target_properties(start_up_mark PROPERTIES PREFIX "" SUFFIX .8bf)
   target_link_options(start_up_mark PRIVATE -static)
-  target_sources(test_host_app PRIVATE ${PROJECT_SOURCE_DIR}/host/app/command_line_win32.cpp)
-  target_link_libraries(test_host_app PRIVATE ZLIB::ZLIB psapi)
+  target_link_libraries(test_host_app PRIVATE orbisfold_processes ZLIB::ZLIB psapi)
   target_compile_definitions(test_host_app PRIVATE
     ORBISFOLD_SEND_CONSOLE_EVENT_PATH="$<TARGET_FILE:send_console_event>"
     ORBISFOLD_START_UP_MARK_MODULE="$<TARGET_FILE:start_up_mark>")

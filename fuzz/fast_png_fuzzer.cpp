@@ -21,7 +21,7 @@
 
 #include "fuzz_scratch_file.h"
 #include "fuzz_target.h"
-#include "host/app/png_reader.h"
+#include "host/files/png_reader.h"
 
 #ifdef ORBISFOLD_FUZZ_WITH_OIIO
 #include <OpenImageIO/imageio.h>

@@ -1,5 +1,5 @@
 #include "host/app/bake_command.h"
-#include "host/app/echoed_text.h"
+#include "host/files/echoed_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,33 +12,33 @@
 #include <set>
 
 #include "host/scripting/action_file.h"
-#include "host/app/cancel_signal.h"
+#include "host/processes/cancel_signal.h"
 #include "host/params/color_option.h"
 #include "host/app/dialog_run.h"
 #include "host/files/file_facts.h"
 #include "host/app/framing_options.h"
-#include "host/app/terminal.h"
-#include "host/app/host_presence.h"
+#include "host/processes/terminal.h"
 #include "host/files/image_io.h"
 #include "host/files/input_checks.h"
-#include "host/app/model_output.h"
+#include "host/model/model_output.h"
 #include "host/app/module_path.h"
-#include "host/app/output_file.h"
-#include "host/app/parallel_runs.h"
+#include "host/files/output_file.h"
+#include "host/processes/parallel_runs.h"
 #include "host/files/photo_library_loader.h"
-#include "host/app/processor_count.h"
+#include "host/processes/processor_count.h"
 #include "host/app/progress_bar.h"
 #include "host/params/result_names.h"
 #include "host/app/name_pattern.h"
-#include "host/app/streams.h"
+#include "host/files/streams.h"
 #include "host/app/verbose_report.h"
-#include "host/app/target_checks.h"
+#include "host/files/target_checks.h"
 #include "host/run/filter_run.h"
 #include "host/loading/module_loader.h"
 #include "host/scripting/command_defaults.h"
 #include "host/scripting/parameter_names.h"
 #include "host/scripting/played_values.h"
 #include "host/loading/plugin_info.h"
+#include "host/version/program_version.h"
 
 namespace {
 
@@ -146,21 +146,50 @@ void PrintTimings(const std::string& input, const Timings& t) {
                "orbisfold: timings for %s: decode=%.6f setup=%.6f bake=%.6f module=%.6f host=%.6f "
                "encode=%.6f total=%.6f (seconds) threads=%d bands=%zu\n",
                Quoted(input).c_str(), t.decode, t.setup, t.bake, t.module, t.host, t.encode, total,
-               UsableProcessors(), t.bands);
+               ProcessorsOfProcess(), t.bands);
 }
+
+// The module's property list and terminology, read from its file once per
+// bake, when first asked for: the names of its parameters for played
+// files, --param, the verbose report and the recorded file.
+class ModuleInfo {
+ public:
+  explicit ModuleInfo(std::string path) : path_(std::move(path)) {}
+
+  // The module's names for its parameters; null when its file cannot be
+  // read, with the reason in `error` (when given).
+  const Terminology* Names(std::string* error = nullptr) {
+    if (!read_) {
+      read_ = true;
+      PluginProperties properties;
+      named_ = ReadModuleInfo(path_, &properties, &terminology_, &why_);
+    }
+    if (!named_ && error) *error = why_;
+    return named_ ? &terminology_ : nullptr;
+  }
+
+ private:
+  std::string path_;
+  bool read_ = false;
+  bool named_ = false;
+  Terminology terminology_;
+  std::string why_;
+};
 
 // The descriptor handed to the module: a played action file, then the
 // parameters given by name, then the dedicated options, each overriding
 // the keys before it.
-int BuildDescriptor(const BakeOptions& options, const std::string& modulePath, Descriptor* descriptor) {
+int BuildDescriptor(const BakeOptions& options, const std::string& modulePath, ModuleInfo* info,
+                    Descriptor* descriptor) {
   std::string error;
   // Played files and --param may name parameters by the module's names.
-  PluginProperties properties;
-  Terminology terminology;
-  if ((!options.play.empty() || !options.params.empty()) &&
-      !ReadModuleInfo(modulePath, &properties, &terminology, &error)) {
-    PrintError("cannot read the parameter names of " + Quoted(modulePath) + ": " + error);
-    return kExitRunFailed;
+  const Terminology* names = nullptr;
+  if (!options.play.empty() || !options.params.empty()) {
+    names = info->Names(&error);
+    if (!names) {
+      PrintError("cannot read the parameter names of " + Quoted(modulePath) + ": " + error);
+      return kExitRunFailed;
+    }
   }
   // The command's own look at the path also knows Windows' device names
   // (NUL, CON), which the action file reader takes for missing files.
@@ -169,25 +198,19 @@ int BuildDescriptor(const BakeOptions& options, const std::string& modulePath, D
     PrintError("cannot read " + options.play + ": it is not a regular file");
     return kExitRunFailed;
   }
-  if (!options.play.empty() && !ReadActionFile(options.play, descriptor, &error, &terminology)) {
+  if (!options.play.empty() && !ReadActionFile(options.play, descriptor, &error, names)) {
     PrintError(error);
     return kExitRunFailed;
   }
   if (!options.play.empty() && !options.quiet) {
     // Values the module does not declare are played as they are, with a word.
-    PluginProperties properties;
-    Terminology terminology;
-    if (ReadModuleInfo(modulePath, &properties, &terminology, &error)) {
-      for (const std::string& warning : PlayedValueWarnings(terminology, *descriptor))
-        PrintWarning(Quoted(options.play) + ": " + warning);
-    }
+    for (const std::string& warning : PlayedValueWarnings(*names, *descriptor))
+      PrintWarning(Quoted(options.play) + ": " + warning);
   }
-  if (!options.params.empty()) {
-    for (const std::string& assignment : options.params) {
-      if (!ApplyNamedParameter(terminology, assignment, descriptor, &error)) {
-        PrintError("--param " + Quoted(assignment) + ": " + error);
-        return kExitUsage;
-      }
+  for (const std::string& assignment : options.params) {
+    if (!ApplyNamedParameter(*names, assignment, descriptor, &error)) {
+      PrintError("--param " + Quoted(assignment) + ": " + error);
+      return kExitUsage;
     }
   }
   ApplyChoices(options.choices, descriptor);
@@ -343,68 +366,99 @@ int CorrectPhotoForBake(const BakeOptions& options, const std::string& input, co
   return kExitSuccess;
 }
 
-// Bakes one picture into `output`; with `baked`, hands the texture back
-// instead of writing it (the photos of --around), `output` naming the file
-// the whole will go to.
-int BakeOne(const BakeOptions& options, const std::string& input, const std::string& output,
-            Document* baked = nullptr) {
+// One bake of one picture, as it goes through the stages of BakeOne.
+struct Bake {
+  Bake(const BakeOptions& o, const std::string& in, const std::string& out)
+      : options(o), input(in), output(out),
+        fromStream(o.inputs.size() == 1 && o.inputs.front() == kStreamName),
+        shown(fromStream ? std::string("standard input") : Quoted(in)),
+        modulePath(o.module.empty() ? DefaultModulePath() : o.module), info(modulePath),
+        upsideDown(o.upsideDown) {}
+
+  const BakeOptions& options;
+  const std::string& input;
+  const std::string& output;
   // The picture as messages name it: a picture from standard input is kept
   // in a temporary file whose name means nothing to the user.
-  const bool fromStream = options.inputs.size() == 1 && options.inputs.front() == kStreamName;
-  const std::string shown = fromStream ? std::string("standard input") : Quoted(input);
+  const bool fromStream;
+  const std::string shown;
+  const std::string modulePath;
+  ModuleInfo info;
   Stopwatch clock;
   Timings timings;
-  std::string error;
-  std::vector<std::string> warnings;
 
+  std::vector<uint8_t> background;  // --background, when given
+  DialogRun dialog;
+  Document document;
+  PictureMetadata metadata;
+  std::optional<int32_t> fittedTaper;  // of a photo's cone
+  bool upsideDown;
+  Descriptor descriptor;
+  ModelRequest modelRequest;
+  std::unique_ptr<LoadedModule> module;
+  RunOptions run;
+  RunResult result;
+};
+
+// Nothing read is written, and the record file is checked like the output
+// before any work, so a failed bake writes nothing; the options that need
+// no picture are checked with them.
+int CheckTargets(Bake& b) {
+  const BakeOptions& options = b.options;
+  std::string error;
   if (!HostCanBePresented(options.host, &error)) {
     PrintError(error);
     return kExitRunFailed;
   }
-  // Nothing read is written, and the record file is checked like the
-  // output before any work, so a failed bake writes nothing.
-  const std::vector<InputFile> readFiles = {{input, "the input picture"},
+  const std::vector<InputFile> readFiles = {{b.input, "the input picture"},
                                            {options.selection, "the selection mask"},
                                            {options.play, "the played action file"}};
-  if (!CheckOutputPath(output, input, options.force, &error) || !CheckNotRead(output, readFiles, &error) ||
+  if (!CheckOutputPath(b.output, b.input, options.force, &error) || !CheckNotRead(b.output, readFiles, &error) ||
       (!options.record.empty() &&
-       !CheckRecordPath(options.record, output, readFiles, options.force, &error))) {
+       !CheckRecordPath(options.record, b.output, readFiles, options.force, &error))) {
     PrintError(error);
     return kExitRunFailed;
   }
-  if (!OutputFormatKnown(output, &error)) {
+  if (!OutputFormatKnown(b.output, &error)) {
     PrintError(error);
     return kExitUsage;
   }
-  if (options.quality > 0 && !QualityApplies(output)) {
-    const size_t dot = output.find_last_of('.');
-    std::string format = dot == std::string::npos ? std::string("of no known format") : output.substr(dot + 1);
+  if (options.quality > 0 && !QualityApplies(b.output)) {
+    const size_t dot = b.output.find_last_of('.');
+    std::string format =
+        dot == std::string::npos ? std::string("of no known format") : b.output.substr(dot + 1);
     for (char& c : format) c = char(std::toupper(static_cast<unsigned char>(c)));
     PrintError("--quality is the quality of JPEG and WebP pictures; " +
-               (options.output == kStreamName ? std::string("standard output") : Quoted(output)) + " is " +
+               (options.output == kStreamName ? std::string("standard output") : Quoted(b.output)) + " is " +
                format + ", which has none");
     return kExitUsage;
   }
-  std::vector<uint8_t> background;
-  if (!options.background.empty() && !ParseColorText(options.background, &background, &error)) {
+  if (!options.background.empty() && !ParseColorText(options.background, &b.background, &error)) {
     PrintError("--background: " + error);
     return kExitUsage;
   }
-  DialogRun dialog;
-  if (!dialog.Prepare(DialogOptionsOf(options, input, output), &error)) {
+  if (!b.dialog.Prepare(DialogOptionsOf(options, b.input, b.output), &error)) {
     PrintError(error);
     return kExitUsage;
   }
-  timings.setup += clock.Lap();
+  b.timings.setup += b.clock.Lap();
+  return kExitSuccess;
+}
 
-  Document document;
-  PictureMetadata metadata;
-  if (!ReadPicture(input, &document, &metadata, &warnings, &error)) {
+// Reads the picture and its selection, corrects a photo, frames the picture
+// as the options ask and gives it its background. `keepTransparent`: the
+// texture is handed back (--around) rather than written.
+int ReadAndFrame(Bake& b, bool keepTransparent) {
+  const BakeOptions& options = b.options;
+  Document& document = b.document;
+  std::string error;
+  std::vector<std::string> warnings;
+  if (!ReadPicture(b.input, &document, &b.metadata, &warnings, &error)) {
     PrintError(error);
     return kExitRunFailed;
   }
-  if (!options.framing.ignoreOrientation && !ApplyOrientation(metadata.orientation, &document, &error)) {
-    PrintError("cannot turn " + shown + " upright: " + error);
+  if (!options.framing.ignoreOrientation && !ApplyOrientation(b.metadata.orientation, &document, &error)) {
+    PrintError("cannot turn " + b.shown + " upright: " + error);
     return kExitRunFailed;
   }
   if (!options.selection.empty()) {
@@ -420,86 +474,102 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
       return kExitRunFailed;
     }
   }
-  std::optional<int32_t> fittedTaper;
-  bool upsideDown = options.upsideDown;
   if (options.photo.photo) {
-    if (int code = CorrectPhotoForBake(options, input, output, metadata, &document, &fittedTaper, &upsideDown,
-                                       baked != nullptr);
+    if (int code = CorrectPhotoForBake(options, b.input, b.output, b.metadata, &document, &b.fittedTaper,
+                                       &b.upsideDown, keepTransparent);
         code != kExitSuccess)
       return code;
   }
   std::vector<std::string> notes;
   bool usageFault = false;
-  if (!FramePicture(options.framing, fromStream ? kStreamName : input, &document, &notes, &usageFault, &error)) {
+  if (!FramePicture(options.framing, b.fromStream ? kStreamName : b.input, &document, &notes, &usageFault,
+                    &error)) {
     PrintError(error);
     return usageFault ? kExitUsage : kExitRunFailed;
   }
   if (!options.quiet)
     for (const std::string& note : notes) std::fprintf(stderr, "orbisfold: %s\n", Printable(note).c_str());
-  timings.decode += clock.Lap();
+  b.timings.decode += b.clock.Lap();
 
   SetDefaultBackground(&document);
-  if (!background.empty() && !ApplyBackground(background, &document, &error)) {
+  if (!b.background.empty() && !ApplyBackground(b.background, &document, &error)) {
     PrintError("--background: " + error);
     return kExitUsage;
   }
-  if (!CheckOutputFormat(output, document, &warnings, &error)) {
+  if (!CheckOutputFormat(b.output, document, &warnings, &error)) {
     PrintError(error);
     return kExitRunFailed;
   }
   for (const std::string& warning : warnings) PrintWarning(warning);
+  return kExitSuccess;
+}
 
-  const std::string modulePath = options.module.empty() ? DefaultModulePath() : options.module;
-  Descriptor descriptor;
-  if (int code = BuildDescriptor(options, modulePath, &descriptor); code != kExitSuccess) return code;
-  if (fittedTaper) SetItem(&descriptor, IntegerItem(kKeyTaperRatio, *fittedTaper));
+// The run's parameters: the descriptor the module is handed, what the
+// options ask of the model, the loaded module and the host's choices.
+int BuildRunParameters(Bake& b) {
+  const BakeOptions& options = b.options;
+  std::string error;
+  if (int code = BuildDescriptor(options, b.modulePath, &b.info, &b.descriptor); code != kExitSuccess)
+    return code;
+  if (b.fittedTaper) SetItem(&b.descriptor, IntegerItem(kKeyTaperRatio, *b.fittedTaper));
   // A cup wider at the top is baked narrow end first, and turned back.
-  if (upsideDown) TurnUpsideDown(&document);
+  if (b.upsideDown) TurnUpsideDown(&b.document);
   if (options.framing.worldMap) {
-    const DescriptorItem* type = FindItem(descriptor, kKeyPrimType);
-    const DescriptorItem* makeTemplate = FindItem(descriptor, kKeyMakeTemplate);
+    const DescriptorItem* type = FindItem(b.descriptor, kKeyPrimType);
+    const DescriptorItem* makeTemplate = FindItem(b.descriptor, kKeyMakeTemplate);
     if (!type || type->enumValue != kPrimTypeSphere || (makeTemplate && makeTemplate->boolean)) {
       PrintError("--world-map places the texture of a sphere: bake with --type sphere and without --template");
       return kExitUsage;
     }
   }
-  const DescriptorItem* makesTemplate = FindItem(descriptor, kKeyMakeTemplate);
-  const ModelRequest modelRequest{options.model, options.viewPage, options.framing.worldMap, upsideDown};
-  if (int code = CheckModelRequest(modelRequest, makesTemplate && makesTemplate->boolean, input, options.force);
+  const DescriptorItem* makesTemplate = FindItem(b.descriptor, kKeyMakeTemplate);
+  b.modelRequest = ModelRequest{options.model, options.viewPage, options.framing.worldMap, b.upsideDown};
+  if (int code = CheckModelRequest(b.modelRequest, makesTemplate && makesTemplate->boolean, b.input,
+                                   options.force);
       code != kExitSuccess)
     return code;
-  std::unique_ptr<LoadedModule> module = LoadedModule::Load(modulePath, &error);
-  if (!module) {
-    PrintError("cannot load the filter module " + Quoted(modulePath) + ": " + error);
+  b.module = LoadedModule::Load(b.modulePath, &error);
+  if (!b.module) {
+    PrintError("cannot load the filter module " + Quoted(b.modulePath) + ": " + error);
     return kExitRunFailed;
   }
 
-  RunOptions run;
+  RunOptions& run = b.run;
   run.personality = kHosts.at(Lower(options.host));
   run.userProfileFolder = options.profileFolder;
   // The record holds an int32: a larger budget is the largest it can say.
   if (options.memory) run.maxSpace = int32_t(std::min<int64_t>(*options.memory, INT32_MAX));
-  run.play = descriptor;
+  run.play = b.descriptor;
   run.playInfo = options.dialog || !options.dialogScript.empty() ? plugInDialogDisplay
                                                                  : plugInDialogDontDisplay;
   run.faults.cancelAtAbortPoll = options.cancelAfterPolls;
   run.cancelRequested = [] { return CancelRequested(); };
-  ProgressBar bar(Printable("baking " + (fromStream ? std::string("standard input") : FileNameOf(input))),
-                  !options.quiet && !options.noProgress);
-  run.progress = [&bar](int32_t done, int32_t total) { bar.Update(done, total); };
-  timings.setup += clock.Lap();
+  return kExitSuccess;
+}
 
-  RunResult result;
+// Runs the filter over the picture, with the progress bar and the dialog
+// of the run, and says how it went.
+int RunBake(Bake& b) {
+  const BakeOptions& options = b.options;
+  std::string error;
+  ProgressBar bar(Printable("baking " + (b.fromStream ? std::string("standard input") : FileNameOf(b.input))),
+                  !options.quiet && !options.noProgress);
+  b.run.progress = [&bar](int32_t done, int32_t total) { bar.Update(done, total); };
+  b.timings.setup += b.clock.Lap();
+
+  RunResult& result = b.result;
   {
-    const std::unique_ptr<DialogSession> session = dialog.Begin();
-    result = RunFilter(*module, document, run);
+    const std::unique_ptr<DialogSession> session = b.dialog.Begin();
+    result = RunFilter(*b.module, b.document, b.run);
   }
+  b.run.progress = nullptr;  // the bar ends with this stage
   bar.Clear();
-  if (!dialog.Finish(result, &error)) {
+  if (!b.dialog.Finish(result, &error)) {
     PrintError(error + "; nothing was written");
     return kExitRunFailed;
   }
-  timings.bake += clock.Lap();
+  Timings& timings = b.timings;
+  timings.bake += b.clock.Lap();
   // Everything of the bake stage that was not the module's is the host's.
   timings.module += std::min(result.moduleSeconds, timings.bake);
   timings.host += timings.bake - std::min(result.moduleSeconds, timings.bake);
@@ -512,7 +582,7 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
     return CancelExitCode();
   }
   if (result.result != noErr) {
-    PrintError("the filter failed on " + shown + ": " + DescribeResult(result.result) +
+    PrintError("the filter failed on " + b.shown + ": " + DescribeResult(result.result) +
                "; nothing was written");
     return kExitRunFailed;
   }
@@ -523,19 +593,26 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
       ++timings.bands;
 
   if (options.verbose) {
-    PluginProperties properties;
-    Terminology terminology;
-    std::string unnamed;
-    const bool named = ReadModuleInfo(modulePath, &properties, &terminology, &unnamed);
-    std::fprintf(stderr, "orbisfold: %s ran with: %s\n", Printable(shown).c_str(),
+    std::fprintf(stderr, "orbisfold: %s ran with: %s\n", Printable(b.shown).c_str(),
                  result.recorded
-                     ? DescribeRunShape(*result.recorded, upsideDown).append(": ")
-                           .append(DescribeRunParameters(*result.recorded, named ? &terminology : nullptr)).c_str()
+                     ? DescribeRunShape(*result.recorded, b.upsideDown).append(": ")
+                           .append(DescribeRunParameters(*result.recorded, b.info.Names())).c_str()
                      : "no parameters handed back");
-    std::fprintf(stderr, "orbisfold: band plan: %s\n", DescribeBandPlan(result, run.maxSpace.value_or(result.preparedMaxSpace)).c_str());
+    std::fprintf(stderr, "orbisfold: band plan: %s\n",
+                 DescribeBandPlan(result, b.run.maxSpace.value_or(result.preparedMaxSpace)).c_str());
   }
+  return kExitSuccess;
+}
 
-  if (upsideDown) TurnUpsideDown(&document);
+// Writes the texture (safely: a temporary file, checked and renamed), the
+// model outputs and the recorded parameters; with `baked`, hands the
+// texture back instead.
+int WriteResults(Bake& b, Document* baked) {
+  const BakeOptions& options = b.options;
+  Document& document = b.document;
+  const RunResult& result = b.result;
+  std::string error;
+  if (b.upsideDown) TurnUpsideDown(&document);
   if (baked) {
     *baked = std::move(document);
     return kExitSuccess;
@@ -551,14 +628,14 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
     return kExitRunFailed;
   }
   TemporaryOutput temporary;
-  if (!temporary.Create(output, &error)) {
+  if (!temporary.Create(b.output, &error)) {
     PrintError(error);
     return kExitRunFailed;
   }
   WriteSettings settings;
   settings.compression = options.compression;
   settings.quality = options.quality;
-  if (!WritePicture(temporary.path(), output, document, metadata, settings, &error)) {
+  if (!WritePicture(temporary.path(), b.output, document, b.metadata, settings, &error)) {
     PrintError(error);
     return kExitRunFailed;
   }
@@ -571,26 +648,33 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
     PrintError(error);
     return kExitRunFailed;
   }
-  timings.encode += clock.Lap();
+  b.timings.encode += b.clock.Lap();
   if (result.recorded) {
-    if (int code = WriteModelOutputs(modelRequest, *result.recorded, output, document, options.force);
+    if (int code = WriteModelOutputs(b.modelRequest, *result.recorded, b.output, document, options.force);
         code != kExitSuccess)
       return code;
   }
 
-  if (!options.record.empty()) {
-    // Each key is written with the module's name for it, for people.
-    PluginProperties properties;
-    Terminology terminology;
-    std::string unnamed;
-    const bool named = ReadModuleInfo(modulePath, &properties, &terminology, &unnamed);
-    if (!WriteActionFile(options.record, *result.recorded, &error, named ? &terminology : nullptr)) {
-      PrintError(error);
-      return kExitRunFailed;
-    }
+  // Each key is written with the module's name for it, for people.
+  if (!options.record.empty() && !WriteActionFile(options.record, *result.recorded, &error, b.info.Names())) {
+    PrintError(error);
+    return kExitRunFailed;
   }
-  if (options.timings) PrintTimings(input, timings);
+  if (options.timings) PrintTimings(b.input, b.timings);
   return kExitSuccess;
+}
+
+// Bakes one picture into `output`; with `baked`, hands the texture back
+// instead of writing it (the photos of --around), `output` naming the file
+// the whole will go to.
+int BakeOne(const BakeOptions& options, const std::string& input, const std::string& output,
+            Document* baked = nullptr) {
+  Bake bake(options, input, output);
+  if (int code = CheckTargets(bake); code != kExitSuccess) return code;
+  if (int code = ReadAndFrame(bake, baked != nullptr); code != kExitSuccess) return code;
+  if (int code = BuildRunParameters(bake); code != kExitSuccess) return code;
+  if (int code = RunBake(bake); code != kExitSuccess) return code;
+  return WriteResults(bake, baked);
 }
 
 // The command line of a child process that bakes one of several inputs.
@@ -1032,7 +1116,7 @@ int RunBakeCommand(const BakeOptions& given) {
   }
   // Narrowed before any thread or child starts, so all of them inherit it.
   if (options.threads > 0) {
-    const int usable = UsableProcessors();
+    const int usable = ProcessorsOfProcess();
     if (options.threads > usable && !options.quiet)
       PrintWarning("--threads " + std::to_string(options.threads) + ": this process may run on " +
                    std::to_string(usable) + " processors; it uses them all");

@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "host/app/echoed_text.h"
+#include "host/files/echoed_text.h"
 #include "host/files/image_io.h"
-#include "host/app/output_file.h"
+#include "host/files/output_file.h"
 #include "host/run/run_callbacks.h"
 #include "host/params/run_parameters.h"
 

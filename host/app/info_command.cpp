@@ -1,5 +1,5 @@
 #include "host/app/info_command.h"
-#include "host/app/echoed_text.h"
+#include "host/files/echoed_text.h"
 
 #include <cstdio>
 #include <memory>

@@ -15,7 +15,7 @@
 
 #include "host/app/bake_command.h"
 #include "host/app/command_words.h"
-#include "host/app/echoed_text.h"
+#include "host/files/echoed_text.h"
 #include "host/app/hostinfo_command.h"
 #include "host/app/info_command.h"
 #include "host/app/view_command.h"

@@ -1,7 +1,7 @@
 #include "host/app/module_path.h"
 
 #include "host/files/file_facts.h"
-#include "host/app/parallel_runs.h"
+#include "host/processes/parallel_runs.h"
 
 #ifndef ORBISFOLD_DEFAULT_MODULE
 #define ORBISFOLD_DEFAULT_MODULE "orbisfold.so"

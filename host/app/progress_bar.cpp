@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/app/terminal.h"
+#include "host/processes/terminal.h"
 
 namespace {
 constexpr int kBarWidth = 30;

@@ -1,5 +1,5 @@
 #include "host/app/view_command.h"
-#include "host/app/echoed_text.h"
+#include "host/files/echoed_text.h"
 
 #include <sys/stat.h>
 
@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "host/app/model_output.h"
-#include "host/app/output_file.h"
+#include "host/model/model_output.h"
+#include "host/files/output_file.h"
 #include "host/model/check_page.h"
 #include "host/model/viewer_script.h"
 

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <vector>
 
-#include "host/files/win32_text.h"
+#include "host/processes/win32_text.h"
 
 namespace {
 

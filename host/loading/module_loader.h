@@ -50,7 +50,6 @@ class LoadedModule {
   Handle& parameters() { return parameters_; }
   const std::string& entryName() const { return entryName_; }
   const std::string& path() const { return path_; }
-  void* nativeHandle() const { return library_; }
 
  private:
   LoadedModule() = default;

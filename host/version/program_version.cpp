@@ -1,5 +1,7 @@
 #include "host/version/program_version.h"
 
+#include <strings.h>
+
 #include <vector>
 
 #include "platform/win32.h"
@@ -29,6 +31,22 @@ bool DeclareProgramVersion(const VersionBlockContents* contents) {
   }
   const std::vector<uint8_t> block = BuildVersionBlock(*contents);
   StandinDeclareProgramVersionBlock(block.data(), DWORD(block.size()));
+  return true;
+#endif
+}
+
+bool HostCanBePresented(const std::string& host, std::string* error) {
+#ifdef _WIN32
+  if (strcasecmp(host.c_str(), "premiere") != 0) return true;
+  *error = "--host premiere is not part of the Windows build of orbisfold: the filter knows Premiere by "
+           "the version information of the program it runs in, and orbisfold.exe is not that program, "
+           "so the result would be the plain one; bake it with the Linux build";
+  return false;
+#else
+  // The Win32 layer of this build takes a declared version block, so every
+  // personality is presented as asked.
+  (void)host;
+  (void)error;
   return true;
 #endif
 }

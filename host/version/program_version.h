@@ -16,6 +16,16 @@ VersionBlockContents PremiereVersionContents();
 // (a real Windows process has its own file's).
 bool DeclareProgramVersion(const VersionBlockContents* contents);
 
+// Whether a `--host` choice can take effect in this build. The Premiere
+// personality is told to the filter through the version information of the
+// program it runs in; the Linux build declares that block to the Win32
+// layer, while orbisfold.exe carries none of its own, so on Windows the
+// filter would not take its host for Premiere and would bake the plain
+// result. Such a choice is refused before any work instead: true when
+// `host` (any case) can be presented here, otherwise false with the
+// message for the user.
+bool HostCanBePresented(const std::string& host, std::string* error);
+
 // The folder that "%UserProfile%" expands to for the modules of this
 // process; empty: the platform's own ($HOME on systems without Win32).
 // False where the platform decides it itself.

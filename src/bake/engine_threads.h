@@ -18,14 +18,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/processor_count.h"  // ProcessorsOfProcess
+
 // Threads to write a chunk of `samples` samples with: the processors the
 // process may run on (its affinity mask), fewer for a chunk too small to
 // share out, unless a test has set the count. At least 1.
 int32_t EngineThreadCount(int64_t samples);
-
-// Processors in the process's affinity mask (per system, in
-// processor_count_*.cpp); at least 1.
-int32_t ProcessorsOfProcess();
 
 // For tests: the thread count of every later chunk; 0 goes back to the
 // processor count. Not reachable through the module's entry point.

@@ -23,12 +23,22 @@
 #include "plugin/bake_parameters.h"
 
 #if defined(__x86_64__) || defined(__i386__)
+// (clang, which builds the fuzz targets, takes the target switch as an
+// attribute of every function that follows.)
+#ifdef __clang__
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 #define FAST_ROWS_NAMESPACE fast_rows_avx2
 #define FAST_ROWS_AVX2 1
 #include "bake/fast_bake_rows.inc"
+#ifdef __clang__
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 #else
 // No AVX2 outside x86: the baseline build stands in.
 namespace fast_rows_avx2 {

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "host/app/png_reader.h"
+#include "host/files/png_reader.h"
 #include "support/run_program.h"
 
 namespace {

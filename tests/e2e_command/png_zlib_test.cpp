@@ -1,7 +1,7 @@
-// The command's PNG encoder and decoder over zlib, as the Windows build
-// has them (it has no libdeflate): this suite builds both without
-// libdeflate on every platform, so Linux runs the same paths. Pictures of
-// every channel count, odd sizes and several bands, each level class, are
+// The command's PNG encoder and decoder as the command has them: over zlib
+// in the Windows build (it has no libdeflate), which runs this suite under
+// wine, and over libdeflate where it is installed. Pictures of every
+// channel count, odd sizes and several bands, each level class, are
 // written and read back to the same pixels.
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/app/png_reader.h"
-#include "host/app/png_writer.h"
+#include "host/files/png_reader.h"
+#include "host/files/png_writer.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "host/app/command_line_win32.h"
+#include "host/processes/command_line_win32.h"
 #include "support/run_program.h"
 
 namespace {

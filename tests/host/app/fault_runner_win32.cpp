@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "fault_runner.h"
-#include "host/app/command_line_win32.h"
+#include "host/processes/command_line_win32.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "scratch_file.h"
 #include "host/files/image_io.h"
 #include "host/files/picture_library_loader.h"
-#include "host/app/png_reader.h"
+#include "host/files/png_reader.h"
 
 namespace {
 

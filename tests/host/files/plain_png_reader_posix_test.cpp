@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "scratch_file.h"
-#include "host/app/png_reader.h"
+#include "host/files/png_reader.h"
 
 namespace {
 

@@ -1,32 +1,11 @@
-// The processors of the process's affinity mask on Windows. A 32-bit
-// process sees at most 32 processors of its processor group.
-#include "host/app/processor_count.h"
+// Narrowing the process's affinity mask on Windows. A 32-bit process sees
+// at most 32 processors of its processor group.
+#include "host/processes/processor_count.h"
 
 #include <windows.h>
 
-#include <thread>
 
-#include "host/files/win32_text.h"
-
-namespace {
-
-int CountBits(DWORD_PTR mask) {
-  int count = 0;
-  for (; mask; mask &= mask - 1) ++count;
-  return count;
-}
-
-}  // namespace
-
-int UsableProcessors() {
-  DWORD_PTR process = 0, system = 0;
-  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) {
-    const int count = CountBits(process);
-    if (count > 0) return count;
-  }
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : int(cores);
-}
+#include "host/processes/win32_text.h"
 
 bool RestrictProcessors(int count, std::string* error) {
   DWORD_PTR process = 0, system = 0;

@@ -4,14 +4,14 @@
 // without it the move fails when a file of that name appeared meanwhile.
 // MOVEFILE_WRITE_THROUGH returns once the move is on the disk, which
 // stands in for flushing the folder (Windows has no way to flush one).
-#include "host/app/output_file_platform.h"
+#include "host/files/output_file_platform.h"
 
 #include <windows.h>
 
 #include <cstdlib>
 #include <cstring>
 
-#include "host/files/win32_text.h"
+#include "host/processes/win32_text.h"
 
 long OwnProcessNumber() { return long(GetCurrentProcessId()); }
 
@@ -123,3 +123,23 @@ void RemoveStaleFoldersIn(const std::string& folder, const std::string& prefix, 
     RemoveDirectoryA(path.c_str());
   });
 }
+
+// Making a written file last on Windows: FlushFileBuffers writes the
+// file's data and its size to the disk. Folders have no such call on
+// Windows (a folder cannot be opened for writing to flush it); the rename
+// that follows is made with MOVEFILE_WRITE_THROUGH instead, which returns
+// only once the move is on the disk (MoveIntoPlace above).
+bool SyncFile(const std::string& path, std::string* why) {
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    *why = SystemErrorText(GetLastError());
+    return false;
+  }
+  const bool ok = FlushFileBuffers(file) != 0;
+  if (!ok) *why = SystemErrorText(GetLastError());
+  CloseHandle(file);
+  return ok;
+}
+
+bool SyncFolder(const std::string&, std::string*) { return true; }

@@ -1,4 +1,4 @@
-#include "host/app/png_reader.h"
+#include "host/files/png_reader.h"
 
 #include <sys/stat.h>
 

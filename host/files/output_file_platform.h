@@ -1,6 +1,6 @@
 // The system's part of safe output (output_file.cpp): making the temporary
-// file, giving it its final name, and cleaning up after processes that
-// died. One form per platform: output_file_posix.cpp, output_file_win32.cpp.
+// file, making it last, giving it its final name, and cleaning up after
+// processes that died. One form per platform: output_file_posix.cpp, output_file_win32.cpp.
 #pragma once
 
 #include <string>
@@ -14,6 +14,17 @@ bool CreateUniqueFile(const std::string& stem, const std::string& extension, std
                       std::string* why);
 
 void RemoveFile(const std::string& path);
+
+// Making a written file last: its data and its name reach the disk before
+// the command reports success, so a full disk or a crash right after the
+// rename cannot leave a torn file under the final name.
+//
+// Flushes the file's data to the disk (fsync). False and the reason when
+// the system reports that some of it could not be stored.
+bool SyncFile(const std::string& path, std::string* why);
+
+// Flushes a folder's entries (a rename in it) to the disk.
+bool SyncFolder(const std::string& folder, std::string* why);
 
 // Gives `path` the permissions of the existing file `existing`, and its
 // group where the user may, so that a replaced file keeps them. Nothing

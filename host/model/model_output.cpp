@@ -1,5 +1,5 @@
-#include "host/app/model_output.h"
-#include "host/app/echoed_text.h"
+#include "host/model/model_output.h"
+#include "host/files/echoed_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,7 +8,7 @@
 
 #include "host/files/file_facts.h"
 #include "host/files/image_io.h"
-#include "host/app/output_file.h"
+#include "host/files/output_file.h"
 #include "host/params/run_parameters.h"
 #include "host/scripting/command_defaults.h"
 #include "host/model/check_page.h"

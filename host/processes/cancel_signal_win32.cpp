@@ -9,7 +9,7 @@
 // group; nothing is passed on by hand (that would count as a second event
 // in each child). The children are also in a job object of the parent's
 // that ends them when the parent ends (parallel_runs_win32.cpp).
-#include "host/app/cancel_signal.h"
+#include "host/processes/cancel_signal.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "host/app/parallel_runs.h"
+#include "host/processes/parallel_runs.h"
 
 #include <signal.h>
 
@@ -11,7 +11,7 @@
 #include <map>
 #include <thread>
 
-#include "host/app/signalled_children_posix.h"
+#include "host/processes/signalled_children_posix.h"
 
 extern char** environ;
 

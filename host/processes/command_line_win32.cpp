@@ -1,4 +1,4 @@
-#include "host/app/command_line_win32.h"
+#include "host/processes/command_line_win32.h"
 
 namespace {
 

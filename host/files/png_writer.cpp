@@ -1,4 +1,4 @@
-#include "host/app/png_writer.h"
+#include "host/files/png_writer.h"
 
 #include <strings.h>
 #include <zlib.h>
@@ -18,7 +18,7 @@
 #include <thread>
 #include <utility>
 
-#include "host/app/processor_count.h"
+#include "host/processes/processor_count.h"
 
 namespace {
 
@@ -420,7 +420,7 @@ bool WriteFastPng(const std::string& path, const uint8_t* pixels, int32_t width,
     return false;
   }
   const size_t filteredRow = size_t(width) * size_t(channels) + 1;
-  const unsigned cores = unsigned(UsableProcessors());
+  const unsigned cores = unsigned(ProcessorsOfProcess());
   const size_t byBytes = std::max<size_t>(1, filteredRow * size_t(height) / kMinBandBytes);
   // No band may pass zlib's 32-bit counts, whatever the core count.
   const size_t bySize = filteredRow * size_t(height) / kMaxBandBytes + 1;

@@ -1,4 +1,4 @@
-#include "host/app/terminal.h"
+#include "host/processes/terminal.h"
 
 #include <unistd.h>
 

@@ -1,11 +1,11 @@
 // The Windows build has no glTF model (TinyGLTF and the check page's
 // bundle are not built for it): --model and --view are refused before any
 // work with a message that says so.
-#include "host/app/model_output.h"
+#include "host/model/model_output.h"
 
 #include <cstdio>
 
-#include "host/app/output_file.h"
+#include "host/files/output_file.h"
 
 bool WriteFileSafely(const std::string& path, const std::string& bytes, bool replace,
                      std::string* error) {

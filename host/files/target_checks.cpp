@@ -1,7 +1,7 @@
-#include "host/app/target_checks.h"
+#include "host/files/target_checks.h"
 
 #include "host/files/file_facts.h"
-#include "host/app/output_file.h"
+#include "host/files/output_file.h"
 
 namespace {
 

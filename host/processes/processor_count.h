@@ -5,8 +5,7 @@
 
 #include <string>
 
-// Processors in the calling thread's affinity mask; at least 1.
-int UsableProcessors();
+#include "platform/processor_count.h"  // ProcessorsOfProcess: the count itself
 
 // Restricts the calling thread, and every thread and child process it
 // starts from now on, to the first `count` processors of its mask (all of

@@ -2,7 +2,7 @@
 // binary mode before a picture passes (text mode would turn every 0x0A
 // into 0x0D 0x0A), and the temporary files live in the user's temporary
 // folder, which only the user may read.
-#include "host/app/streams_platform.h"
+#include "host/files/streams_platform.h"
 
 #include <windows.h>
 
@@ -12,7 +12,7 @@
 
 #include <cerrno>
 
-#include "host/files/win32_text.h"
+#include "host/processes/win32_text.h"
 
 std::string TemporaryFolderBase() {
   char buffer[MAX_PATH + 1];

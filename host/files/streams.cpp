@@ -1,4 +1,4 @@
-#include "host/app/streams.h"
+#include "host/files/streams.h"
 
 #include <unistd.h>
 
@@ -10,9 +10,9 @@
 #include <map>
 #include <vector>
 
-#include "host/app/output_file.h"
-#include "host/app/output_file_platform.h"
-#include "host/app/streams_platform.h"
+#include "host/files/output_file.h"
+#include "host/files/output_file_platform.h"
+#include "host/files/streams_platform.h"
 
 namespace {
 

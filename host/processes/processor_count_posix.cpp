@@ -1,21 +1,9 @@
-#include "host/app/processor_count.h"
+#include "host/processes/processor_count.h"
 
 #include <sched.h>
 
 #include <cerrno>
 #include <cstring>
-#include <thread>
-
-int UsableProcessors() {
-  cpu_set_t mask;
-  CPU_ZERO(&mask);
-  if (sched_getaffinity(0, sizeof mask, &mask) == 0) {
-    const int count = CPU_COUNT(&mask);
-    if (count > 0) return count;
-  }
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : int(cores);
-}
 
 bool RestrictProcessors(int count, std::string* error) {
   cpu_set_t mask;

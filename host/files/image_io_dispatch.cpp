@@ -11,8 +11,8 @@
 #include "host/files/image_io.h"
 #include "host/files/input_checks.h"
 #include "host/files/picture_library_loader.h"
-#include "host/app/png_reader.h"
-#include "host/app/png_writer.h"
+#include "host/files/png_reader.h"
+#include "host/files/png_writer.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "host/app/cancel_signal.h"
-#include "host/app/signalled_children_posix.h"
+#include "host/processes/cancel_signal.h"
+#include "host/processes/signalled_children_posix.h"
 
 #include <csignal>
 #include <cstring>

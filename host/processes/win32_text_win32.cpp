@@ -1,4 +1,4 @@
-#include "host/files/win32_text.h"
+#include "host/processes/win32_text.h"
 
 #include <windows.h>
 

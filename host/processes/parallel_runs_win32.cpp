@@ -4,8 +4,8 @@
 // Ctrl-Break reach them from the console (cancel_signal_win32.cpp), and
 // they are held in a job object that ends them when the parent ends, as
 // when it gives up on a second Ctrl-C.
-#include "host/app/parallel_runs.h"
-#include "host/app/command_line_win32.h"
+#include "host/processes/parallel_runs.h"
+#include "host/processes/command_line_win32.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "host/app/streams_platform.h"
+#include "host/files/streams_platform.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

@@ -1,9 +1,8 @@
-#include "host/app/output_file.h"
+#include "host/files/output_file.h"
 
-#include "host/app/cancel_signal.h"
-#include "host/app/durable_write.h"
+#include "host/processes/cancel_signal.h"
 #include "host/files/file_facts.h"
-#include "host/app/output_file_platform.h"
+#include "host/files/output_file_platform.h"
 
 namespace {
 
