@@ -26,6 +26,7 @@ LEVELS = {
     'host/photo': 3, 'host/model': 3, 'host/dialog': 3, 'host/pictures': 3.5,
     'host/files': 4, 'host/processes': 5, 'host/params': 6,
     'host/run': 7, 'host/scripting': 7, 'host/loading': 7, 'host/version': 7,
+    'host/codes': 7.5,
     'src': 8, 'platform': 9, 'pe': 10,
 }
 RUN_CORE = 7

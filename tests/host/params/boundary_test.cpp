@@ -72,7 +72,9 @@ TEST(Boundary, NoHostSourceIncludesTheModulesOwnHeaders) {
   std::string line;
   while (std::getline(tables, line)) {
     std::smatch m;
-    if (std::regex_search(line, m, include)) EXPECT_EQ(m[2], "host_api.h") << line;
+    if (std::regex_search(line, m, include)) {
+      EXPECT_EQ(m[2], "host_api.h") << line;
+    }
   }
 }
 
