@@ -144,11 +144,20 @@ bool Alive(pid_t pid) {
 
 bool SendConsoleEvent(pid_t pid, ConsoleEvent event) {
   // A helper program joins the command's console and sends the event
-  // there (this process could join only one console in its life).
-  const CliResult sent = RunProgram(ORBISFOLD_SEND_CONSOLE_EVENT_PATH,
-                                    {std::to_string(pid), event == ConsoleEvent::CtrlC ? "c" : "break"}, ".");
-  EXPECT_EQ(sent.exitCode, 0) << sent.err;
-  return sent.exitCode == 0;
+  // there (this process could join only one console in its life). Under
+  // a loaded wine, joining sometimes fails once while the command runs;
+  // it is tried again. A command that has ended has no console to join:
+  // false, and the caller sees it finished.
+  CliResult sent;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    sent = RunProgram(ORBISFOLD_SEND_CONSOLE_EVENT_PATH,
+                      {std::to_string(pid), event == ConsoleEvent::CtrlC ? "c" : "break"}, ".");
+    if (sent.exitCode == 0) return true;
+    if (!Alive(pid)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ADD_FAILURE() << sent.err;
+  return false;
 }
 
 bool WaitUntilLoaded(pid_t pid, const std::string& name) {

@@ -68,7 +68,10 @@ TEST_F(OutputSafetyTest, InterruptCancelsTheRunAndLeavesNothing) {
   // before it loads the module.
 #if defined(_WIN32)
   ASSERT_TRUE(WaitUntilLoaded(pid, std::filesystem::path(ORBISFOLD_MODULE_PATH).filename().string()));
-  ASSERT_TRUE(SendConsoleEvent(pid, ConsoleEvent::CtrlC));
+  // A command that ended before the event is seen finished below.
+  if (!SendConsoleEvent(pid, ConsoleEvent::CtrlC)) {
+    ASSERT_FALSE(Alive(pid));
+  }
 #else
   ASSERT_TRUE(WaitUntilCatching(pid, SIGINT));
   kill(pid, SIGINT);

@@ -89,7 +89,10 @@ TEST_P(SignalTest, EndsWith128PlusTheSignalAndLeavesNoTemporaryFileOrChild) {
     for (pid_t child : children) WaitUntilCancelable(child, c.signal);
   }
 #if defined(_WIN32)
-  ASSERT_TRUE(SendConsoleEvent(pid, ConsoleEvent::CtrlC));
+  // A command that ended before the event is seen finished below.
+  if (!SendConsoleEvent(pid, ConsoleEvent::CtrlC)) {
+    ASSERT_FALSE(Alive(pid));
+  }
 #else
   kill(pid, c.signal);
 #endif
