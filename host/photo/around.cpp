@@ -8,8 +8,9 @@
 // agree best tie all photos together whatever order they came in, and the
 // first photo's place is the texture's left edge. The colours are matched
 // by a gain per plane along the same pairs, and the textures are blended
-// with weights that fall to nothing towards each one's sides (where its
-// photo saw the object edge on), so that no seam shows.
+// with weights by how squarely each photo saw each column (falling to
+// nothing where it saw the object edge on), so that each part of the
+// label comes mostly from the photo that saw it best and no seam shows.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -151,6 +152,29 @@ std::string Degrees(double value) {
   return text;
 }
 
+// How far round from its middle a texture's photo saw the object, in
+// radians: the opaque share of its middle rows' columns.
+double SeenReach(const cv::Mat& sized, bool transparent) {
+  if (!transparent) return CV_PI / 2;
+  std::vector<int> counts;
+  for (int y = sized.rows / 4; y < sized.rows * 3 / 4; ++y) {
+    int count = 0;
+    for (int x = 0; x < sized.cols; ++x) count += sized.ptr<uint8_t>(y)[size_t(x) * 4 + 3] > 127;
+    counts.push_back(count);
+  }
+  if (counts.empty()) return CV_PI / 2;
+  std::nth_element(counts.begin(), counts.begin() + counts.size() / 2, counts.end());
+  return 0.5 * CV_PI * counts[counts.size() / 2] / sized.cols;
+}
+
+// The cosine of the angle between the side's normal at `angle` round from
+// a photo's middle and the ray to its camera, `distance` radii from the
+// axis: how squarely the photo saw that column.
+double Squareness(double angle, double distance) {
+  const double c = std::cos(angle);
+  return (distance * c - 1) / std::sqrt(distance * distance - 2 * distance * c + 1);
+}
+
 }  // namespace
 
 bool BakeAroundTextures(const std::vector<const Document*>& documents, Document* whole, std::vector<double>* turns,
@@ -225,16 +249,23 @@ bool BakeAroundTextures(const std::vector<const Document*>& documents, Document*
     placed[to] = true;
   }
 
-  // The blend: weights cos^2 of the angle from each texture's middle.
+  // The blend: each texture's columns weighed by the fourth power of how
+  // squarely its photo saw them (the square blended two photos' blur
+  // across a wide seam), the camera's distance read from how far round
+  // the texture is opaque.
   cv::Mat sum(height, round, CV_64FC3, cv::Scalar::all(0)), weights(height, round, CV_64F, cv::Scalar(0));
+  cv::Mat coverage(height, round, CV_64F, cv::Scalar(0));
   for (size_t j = 0; j < n; ++j) {
     const Document& d = *documents[j];
     cv::Mat stored(d.height, d.width, CV_8UC(d.planes()), const_cast<uint8_t*>(d.pixels.data()), d.rowBytes());
     cv::Mat sized;
     cv::resize(stored, sized, cv::Size(half, height), 0, 0, cv::INTER_AREA);
+    const double reach = SeenReach(sized, d.hasTransparency);
+    const double distance = 1.0 / std::max(0.05, std::cos(reach));
     for (int x = 0; x < half; ++x) {
       const double angle = ((x + 0.5) / half - 0.5) * CV_PI;
-      const double w = std::cos(angle) * std::cos(angle);
+      const double squarely = std::max(0.0, Squareness(angle, distance));
+      const double w = std::max(1e-6, squarely * squarely * squarely * squarely);
       const int column = (x + shift[j]) % round;
       for (int y = 0; y < height; ++y) {
         const uint8_t* p = sized.ptr<uint8_t>(y) + size_t(x) * d.planes();
@@ -243,6 +274,7 @@ bool BakeAroundTextures(const std::vector<const Document*>& documents, Document*
         cv::Vec3d& s = sum.at<cv::Vec3d>(y, column);
         for (int c = 0; c < 3; ++c) s[c] += w * seen * gain[j][c] * p[c];
         weights.at<double>(y, column) += w * seen;
+        coverage.at<double>(y, column) += seen;
       }
     }
   }
@@ -260,7 +292,7 @@ bool BakeAroundTextures(const std::vector<const Document*>& documents, Document*
       const double w = weights.at<double>(y, x);
       const cv::Vec3d& s = sum.at<cv::Vec3d>(y, x);
       for (int c = 0; c < 3; ++c) out[c] = w > 0 ? cv::saturate_cast<uint8_t>(s[c] / w) : 0;
-      out[3] = w > 1e-3 ? 255 : 0;
+      out[3] = coverage.at<double>(y, x) > 1e-3 ? 255 : 0;
     }
 
   turns->clear();
@@ -268,7 +300,7 @@ bool BakeAroundTextures(const std::vector<const Document*>& documents, Document*
   // Columns no photo shows, in degrees of the texture.
   std::vector<bool> shown(round, false);
   for (int x = 0; x < round; ++x)
-    for (int y = 0; y < height && !shown[x]; ++y) shown[x] = weights.at<double>(y, x) > 1e-3;
+    for (int y = 0; y < height && !shown[x]; ++y) shown[x] = coverage.at<double>(y, x) > 1e-3;
   for (int x = 0; x < round;) {
     if (shown[x]) {
       ++x;
