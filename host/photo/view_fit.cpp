@@ -348,14 +348,14 @@ void ReachOutermostEnds(const cv::Mat& rgb, PhotoShape shape, double focal, View
     std::nth_element(beyond.begin(), beyond.begin() + beyond.size() / 2, beyond.end());
     const double noise = beyond[beyond.size() / 2];
     // The outermost edge that follows the end's whole curve, a peak well
-    // above the noise, whose band also stands out from what is beside the
-    // object as the sides would (a floor's edge below a can is as plain
-    // beside it as under it).
+    // above the noise, whose band also stands out beside the object along
+    // the sides (a band a quarter as strongly as across its end or more;
+    // a floor's edge below a can, as plain beside it as under it, a tenth).
     int outermost = 0;
     for (int k = steps - 1; k >= 4; --k) {
       const EdgeStrength& e = strength[k];
       if (e.end < strength[k - 1].end || e.end < strength[k + 1].end) continue;
-      if (e.end > std::max(3 * noise, 0.2 * strength[0].end) && e.side > std::max(3 * noise, 0.5 * e.end)) {
+      if (e.end > std::max(3 * noise, 0.2 * strength[0].end) && e.side > std::max(3 * noise, 0.25 * e.end)) {
         outermost = k;
         break;
       }
