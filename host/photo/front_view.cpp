@@ -81,11 +81,8 @@ bool ResampleFrontView(const cv::Mat& rgb, PhotoShape shape, const ViewPose& pos
   });
   const int before = cv::getNumThreads();
   if (threads > 0) cv::setNumThreads(threads);
-  // The front view is at the photo's own scale, so most of its pixels
-  // fall between the photo's: an 8 x 8 Lanczos kernel keeps the print's
-  // edges that a bilinear one would blur before the module resamples again.
   cv::Mat colour;
-  cv::remap(rgb, colour, mapX, mapY, cv::INTER_LANCZOS4, cv::BORDER_REPLICATE);
+  cv::remap(rgb, colour, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
   if (threads > 0) cv::setNumThreads(before);
   cv::Mat planes[4];
   cv::split(colour, planes);
