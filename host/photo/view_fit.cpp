@@ -256,11 +256,15 @@ ViewPose Extended(const ViewPose& pose, double focal, int width, int height, int
   out.v = middle.y;
   // The camera is as far from the axis; its height over the middle changes.
   out.elevation = std::atan(std::tan(pose.elevation) - sign * extra / 2 / pose.distance);
-  // A cup's side goes on as it narrows or widens.
+  // A cup's side goes on as it narrows or widens; lengths are in radii of
+  // the wider end, which may have grown.
   if (pose.topRatio != 1) {
     const double top = RadiusAtHeight(pose, pose.height / 2 + (sign > 0 ? extra : 0));
     const double bottom = RadiusAtHeight(pose, -pose.height / 2 - (sign < 0 ? extra : 0));
     out.topRatio = top / bottom;
+    const double wider = std::max(top, bottom);
+    out.distance /= wider;
+    out.height /= wider;
   }
   return out;
 }
@@ -322,7 +326,7 @@ EdgeStrength StrengthOf(const cv::Mat& rgb, const std::vector<cv::Point2f>& outl
 
 void ReachOutermostEnds(const cv::Mat& rgb, PhotoShape shape, double focal, ViewPose* pose) {
   if (shape == PhotoShape::Sphere) return;
-  const ViewFrame frame = FrameOfPose(*pose, focal, rgb.cols, rgb.rows);
+  ViewFrame frame = FrameOfPose(*pose, focal, rgb.cols, rgb.rows);
   const cv::Point2d middle = frame.Project(frame.centre);
   const cv::Point2d top = frame.Project(frame.ToCamera({0, pose->height / 2, 0}));
   cv::Point2d axis = top - middle;
@@ -363,6 +367,9 @@ void ReachOutermostEnds(const cv::Mat& rgb, PhotoShape shape, double focal, View
     if (std::getenv("ORBISFOLD_PHOTO_DEBUG"))
       std::fprintf(stderr, "end %d: fitted edge %.1f, noise %.1f, outermost at %d half-pixels (%.1f, sides %.1f)\n",
                    sign, strength[0].end, noise, outermost, strength[outermost].end, strength[outermost].side);
-    if (outermost > 0) *pose = Extended(*pose, focal, rgb.cols, rgb.rows, sign, outermost * 0.5 * perPixel);
+    if (outermost > 0) {
+      *pose = Extended(*pose, focal, rgb.cols, rgb.rows, sign, outermost * 0.5 * perPixel);
+      frame = FrameOfPose(*pose, focal, rgb.cols, rgb.rows);
+    }
   }
 }
