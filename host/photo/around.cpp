@@ -174,7 +174,8 @@ double SeenReach(const cv::Mat& sized, bool transparent) {
   std::vector<int> counts;
   for (int y = sized.rows / 4; y < sized.rows * 3 / 4; ++y) {
     int count = 0;
-    for (int x = 0; x < sized.cols; ++x) count += sized.ptr<uint8_t>(y)[size_t(x) * 4 + 3] > 127;
+    const int planes = sized.channels();
+    for (int x = 0; x < sized.cols; ++x) count += sized.ptr<uint8_t>(y)[size_t(x) * planes + planes - 1] > 127;
     counts.push_back(count);
   }
   if (counts.empty()) return CV_PI / 2;
