@@ -17,6 +17,7 @@
 
 #include <OpenImageIO/imagebuf.h>
 #include <OpenImageIO/imagebufalgo.h>
+#include <OpenImageIO/imagecache.h>
 
 enum class ScoredPart { HalfRound, Hemisphere, AllRound };
 
@@ -72,6 +73,12 @@ inline std::vector<float> AreaAverage(const std::vector<float>& in, int width, i
 inline TextureScore ScoreTexture(const std::string& resultPath, const std::string& truthPath, ScoredPart part,
                                  std::string* error) {
   TextureScore score;
+  // A result scored again after it is rewritten (the tests bake one
+  // file name over and over) must not be read by what the library's shared
+  // cache remembers of the old file: its size may have changed.
+  OIIO::ImageCache* cache = OIIO::ImageCache::create(true);
+  cache->invalidate(OIIO::ustring(resultPath));
+  cache->invalidate(OIIO::ustring(truthPath));
   OIIO::ImageBuf result(resultPath), truth(truthPath);
   if (!result.read(0, 0, true, OIIO::TypeDesc::FLOAT) || !truth.read(0, 0, true, OIIO::TypeDesc::FLOAT)) {
     *error = "cannot read " + resultPath + " or " + truthPath;
