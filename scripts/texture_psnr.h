@@ -15,9 +15,7 @@
 #include <string>
 #include <vector>
 
-#include <OpenImageIO/imagebuf.h>
-#include <OpenImageIO/imagebufalgo.h>
-#include <OpenImageIO/imagecache.h>
+#include <OpenImageIO/imageio.h>
 
 enum class ScoredPart { HalfRound, Hemisphere, AllRound };
 
@@ -70,29 +68,32 @@ inline std::vector<float> AreaAverage(const std::vector<float>& in, int width, i
   return out;
 }
 
+// Reads a picture's first three planes as floats, straight from the file:
+// the picture library's shared cache would hand back what it kept of an
+// earlier file of the same name (a test that bakes again to the same
+// output), and read a picture of one size into a buffer of another.
+inline bool ReadRgb(const std::string& path, int* width, int* height, std::vector<float>* rgb) {
+  auto in = OIIO::ImageInput::open(path);
+  if (!in || in->spec().nchannels < 3) return false;
+  *width = in->spec().width;
+  *height = in->spec().height;
+  rgb->resize(size_t(*width) * *height * 3);
+  return in->read_image(0, 0, 0, 3, OIIO::TypeDesc::FLOAT, rgb->data());
+}
+
 inline TextureScore ScoreTexture(const std::string& resultPath, const std::string& truthPath, ScoredPart part,
                                  std::string* error) {
   TextureScore score;
-  // A result scored again after it is rewritten (the tests bake one
-  // file name over and over) must not be read by what the library's shared
-  // cache remembers of the old file: its size may have changed.
-  OIIO::ImageCache* cache = OIIO::ImageCache::create(true);
-  cache->invalidate(OIIO::ustring(resultPath));
-  cache->invalidate(OIIO::ustring(truthPath));
-  OIIO::ImageBuf result(resultPath), truth(truthPath);
-  if (!result.read(0, 0, true, OIIO::TypeDesc::FLOAT) || !truth.read(0, 0, true, OIIO::TypeDesc::FLOAT)) {
+  int w = 0, h = 0, truthWidth = 0, truthHeight = 0;
+  std::vector<float> r, full;
+  if (!ReadRgb(resultPath, &w, &h, &r) || !ReadRgb(truthPath, &truthWidth, &truthHeight, &full)) {
     *error = "cannot read " + resultPath + " or " + truthPath;
     return score;
   }
-  const int w = result.spec().width, h = result.spec().height;
   // The truth at the bake's scale: twice its width when the bake holds
   // half of it round.
   const int round = part == ScoredPart::AllRound ? w : 2 * w;
-  std::vector<float> r(size_t(w) * h * 3), full(size_t(truth.spec().width) * truth.spec().height * 3);
-  result.get_pixels(OIIO::ROI(0, w, 0, h, 0, 1, 0, 3), OIIO::TypeDesc::FLOAT, r.data());
-  truth.get_pixels(OIIO::ROI(0, truth.spec().width, 0, truth.spec().height, 0, 1, 0, 3), OIIO::TypeDesc::FLOAT,
-                   full.data());
-  const std::vector<float> t = AreaAverage(full, truth.spec().width, truth.spec().height, round, h);
+  const std::vector<float> t = AreaAverage(full, truthWidth, truthHeight, round, h);
 
   const int firstColumn = part == ScoredPart::AllRound ? 0 : int(std::lround(w * 0.1));
   const int lastColumn = part == ScoredPart::AllRound ? w : w - firstColumn;
