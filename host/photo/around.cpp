@@ -8,8 +8,9 @@
 // agree best tie all photos together whatever order they came in, and the
 // first photo's place is the texture's left edge. The colours are matched
 // by a gain per plane along the same pairs, and the textures are blended
-// with weights that fall to nothing towards each one's sides (where its
-// photo saw the object edge on), so that no seam shows.
+// with weights by how squarely each photo saw each column (falling to
+// nothing where it saw the object edge on), so that each part of the
+// label comes mostly from the photo that saw it best and no seam shows.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -107,13 +108,16 @@ double Agreement(const Texture& a, const Texture& b, int shift, int round, doubl
 }
 
 struct Placement {
-  int shift = 0;
+  double shift = 0;  // columns, with a fraction
   double agreement = -1;
   cv::Vec3d gain{1, 1, 1};
 };
 
 // The best place of b round from a: coarse over every turn, then fine
-// around the coarse one.
+// around the coarse one, to a fraction of a column from the agreements
+// either side of the best: the correlation of sharp print falls off in a
+// V from its peak, so the fraction is where two lines of equal slope
+// through the three meet (a parabola's is pulled towards the middle).
 Placement Register(const Texture& coarseA, const Texture& coarseB, const Texture& a, const Texture& b) {
   const int coarseRound = 2 * coarseA.colour.cols, round = 2 * a.colour.cols;
   double best = -2;
@@ -131,17 +135,29 @@ Placement Register(const Texture& coarseA, const Texture& coarseB, const Texture
   if (best < -1) return placement;
   const double scale = double(round) / coarseRound;
   const int centre = int(std::lround(bestShift * scale)), reach = int(std::ceil(2 * scale));
-  for (int shift = centre - reach; shift <= centre + reach; ++shift) {
+  std::vector<double> agreements(2 * reach + 3, -2);
+  int bestAt = -1;
+  for (int k = 0; k < int(agreements.size()); ++k) {
+    const int shift = centre - reach - 1 + k;
     double overlap = 0;
     cv::Vec3d gain;
     const int wrapped = (shift % round + round) % round;
     const double agreement = Agreement(a, b, wrapped, round, &overlap, &gain);
-    if (overlap >= kLeastOverlap && agreement > placement.agreement) {
+    if (overlap < kLeastOverlap) continue;
+    agreements[k] = agreement;
+    // The ends only tell the fraction of their neighbours.
+    if (k > 0 && k + 1 < int(agreements.size()) && agreement > placement.agreement) {
       placement.agreement = agreement;
       placement.shift = wrapped;
       placement.gain = gain;
+      bestAt = k;
     }
   }
+  if (bestAt < 0) return placement;
+  const double before = agreements[bestAt - 1], at = agreements[bestAt], after = agreements[bestAt + 1];
+  const double lower = std::min(before, after);
+  if (before > -2 && after > -2 && at > lower)
+    placement.shift += std::clamp(0.5 * (after - before) / (at - lower), -0.5, 0.5);
   return placement;
 }
 
@@ -149,6 +165,30 @@ std::string Degrees(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.0f", value);
   return text;
+}
+
+// How far round from its middle a texture's photo saw the object, in
+// radians: the opaque share of its middle rows' columns.
+double SeenReach(const cv::Mat& sized, bool transparent) {
+  if (!transparent) return CV_PI / 2;
+  std::vector<int> counts;
+  for (int y = sized.rows / 4; y < sized.rows * 3 / 4; ++y) {
+    int count = 0;
+    const int planes = sized.channels();
+    for (int x = 0; x < sized.cols; ++x) count += sized.ptr<uint8_t>(y)[size_t(x) * planes + planes - 1] > 127;
+    counts.push_back(count);
+  }
+  if (counts.empty()) return CV_PI / 2;
+  std::nth_element(counts.begin(), counts.begin() + counts.size() / 2, counts.end());
+  return 0.5 * CV_PI * counts[counts.size() / 2] / sized.cols;
+}
+
+// The cosine of the angle between the side's normal at `angle` round from
+// a photo's middle and the ray to its camera, `distance` radii from the
+// axis: how squarely the photo saw that column.
+double Squareness(double angle, double distance) {
+  const double c = std::cos(angle);
+  return (distance * c - 1) / std::sqrt(distance * distance - 2 * distance * c + 1);
 }
 
 }  // namespace
@@ -185,11 +225,11 @@ bool BakeAroundTextures(const std::vector<const Document*>& documents, Document*
     for (size_t j = i + 1; j < n; ++j) {
       pairs[i][j] = Register(coarse[i], coarse[j], fine[i], fine[j]);
       // In the whole texture's columns.
-      pairs[i][j].shift = int(std::lround(double(pairs[i][j].shift) * half / fineHalf)) % round;
+      pairs[i][j].shift = std::fmod(pairs[i][j].shift * half / fineHalf + round, double(round));
     }
 
   // The tree of best agreements from the first photo (Prim's).
-  std::vector<int> shift(n, 0);
+  std::vector<double> shift(n, 0);
   std::vector<cv::Vec3d> gain(n, cv::Vec3d(1, 1, 1));
   std::vector<bool> placed(n, false);
   placed[0] = true;
@@ -216,33 +256,47 @@ bool BakeAroundTextures(const std::vector<const Document*>& documents, Document*
     }
     const Placement& p = pairs[std::min(from, to)][std::max(from, to)];
     if (from < to) {
-      shift[to] = (shift[from] + p.shift) % round;
+      shift[to] = std::fmod(shift[from] + p.shift, double(round));
       gain[to] = gain[from].mul(p.gain);
     } else {
-      shift[to] = ((shift[from] - p.shift) % round + round) % round;
+      shift[to] = std::fmod(shift[from] - p.shift + round, double(round));
       gain[to] = cv::Vec3d(gain[from][0] / p.gain[0], gain[from][1] / p.gain[1], gain[from][2] / p.gain[2]);
     }
     placed[to] = true;
   }
 
-  // The blend: weights cos^2 of the angle from each texture's middle.
+  // The blend: each texture's columns weighed by the fourth power of how
+  // squarely its photo saw them (the square blended two photos' blur
+  // across a wide seam), the camera's distance read from how far round
+  // the texture is opaque.
   cv::Mat sum(height, round, CV_64FC3, cv::Scalar::all(0)), weights(height, round, CV_64F, cv::Scalar(0));
+  cv::Mat coverage(height, round, CV_64F, cv::Scalar(0));
   for (size_t j = 0; j < n; ++j) {
     const Document& d = *documents[j];
     cv::Mat stored(d.height, d.width, CV_8UC(d.planes()), const_cast<uint8_t*>(d.pixels.data()), d.rowBytes());
     cv::Mat sized;
     cv::resize(stored, sized, cv::Size(half, height), 0, 0, cv::INTER_AREA);
-    for (int x = 0; x < half; ++x) {
-      const double angle = ((x + 0.5) / half - 0.5) * CV_PI;
-      const double w = std::cos(angle) * std::cos(angle);
-      const int column = (x + shift[j]) % round;
+    const double reach = SeenReach(sized, d.hasTransparency);
+    const double distance = 1.0 / std::max(0.05, std::cos(reach));
+    // Moved on by the fraction of its place, one column wider for it.
+    const int start = int(std::floor(shift[j]));
+    const double fraction = shift[j] - start;
+    cv::Mat moved;
+    cv::warpAffine(sized, moved, cv::Matx23d(1, 0, fraction, 0, 1, 0), cv::Size(half + 1, height), cv::INTER_CUBIC,
+                   cv::BORDER_REPLICATE);
+    for (int x = 0; x <= half; ++x) {
+      const double angle = std::clamp((x - fraction + 0.5) / half - 0.5, -0.5, 0.5) * CV_PI;
+      const double squarely = std::max(0.0, Squareness(angle, distance));
+      const double w = std::max(1e-6, squarely * squarely * squarely * squarely);
+      const int column = (x + start) % round;
       for (int y = 0; y < height; ++y) {
-        const uint8_t* p = sized.ptr<uint8_t>(y) + size_t(x) * d.planes();
+        const uint8_t* p = moved.ptr<uint8_t>(y) + size_t(x) * d.planes();
         const double seen = d.hasTransparency ? p[3] / 255.0 : 1.0;
         if (seen <= 0) continue;
         cv::Vec3d& s = sum.at<cv::Vec3d>(y, column);
         for (int c = 0; c < 3; ++c) s[c] += w * seen * gain[j][c] * p[c];
         weights.at<double>(y, column) += w * seen;
+        coverage.at<double>(y, column) += seen;
       }
     }
   }
@@ -260,7 +314,7 @@ bool BakeAroundTextures(const std::vector<const Document*>& documents, Document*
       const double w = weights.at<double>(y, x);
       const cv::Vec3d& s = sum.at<cv::Vec3d>(y, x);
       for (int c = 0; c < 3; ++c) out[c] = w > 0 ? cv::saturate_cast<uint8_t>(s[c] / w) : 0;
-      out[3] = w > 1e-3 ? 255 : 0;
+      out[3] = coverage.at<double>(y, x) > 1e-3 ? 255 : 0;
     }
 
   turns->clear();
@@ -268,7 +322,7 @@ bool BakeAroundTextures(const std::vector<const Document*>& documents, Document*
   // Columns no photo shows, in degrees of the texture.
   std::vector<bool> shown(round, false);
   for (int x = 0; x < round; ++x)
-    for (int y = 0; y < height && !shown[x]; ++y) shown[x] = weights.at<double>(y, x) > 1e-3;
+    for (int y = 0; y < height && !shown[x]; ++y) shown[x] = coverage.at<double>(y, x) > 1e-3;
   for (int x = 0; x < round;) {
     if (shown[x]) {
       ++x;

@@ -72,6 +72,11 @@ std::vector<cv::Point2f> OutlinePoints(const cv::Mat& rgb, const cv::Mat& mask, 
 bool FitView(PhotoShape shape, const cv::Mat& mask, const std::vector<cv::Point2f>& outline,
              const PhotoRequest& request, ViewPose* pose, double* fitError, std::string* error);
 
+// After the fit: moves each end of a can or a cup out to the outermost
+// edge beyond it that follows the end's whole curve, as a band printed
+// close to the background's colour leaves it outside the outline found.
+void ReachOutermostEnds(const cv::Mat& rgb, PhotoShape shape, double focal, ViewPose* pose);
+
 // Step 3: the orthographic front view of the object, RGBA, at the photo's
 // resolution in the middle of the object.
 bool ResampleFrontView(const cv::Mat& rgb, PhotoShape shape, const ViewPose& pose, const ViewFrame& frame,

@@ -8,6 +8,8 @@
 // handle) weighed down between rounds so that they do not pull the fit.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
@@ -238,4 +240,136 @@ bool FitView(PhotoShape shape, const cv::Mat& mask, const std::vector<cv::Point2
   *pose = bestPose;
   *fitError = best;
   return true;
+}
+
+namespace {
+
+// A pose whose end (`sign` +1 the top, -1 the bottom) reaches `extra`
+// radii further along the axis, the other end where it was: the height
+// grows and the middle moves half as far, seen from the same camera.
+ViewPose Extended(const ViewPose& pose, double focal, int width, int height, int sign, double extra) {
+  const ViewFrame frame = FrameOfPose(pose, focal, width, height);
+  ViewPose out = pose;
+  out.height = pose.height + extra;
+  const cv::Point2d middle = frame.Project(frame.ToCamera({0, sign * extra / 2, 0}));
+  out.u = middle.x;
+  out.v = middle.y;
+  // The camera is as far from the axis; its height over the middle changes.
+  out.elevation = std::atan(std::tan(pose.elevation) - sign * extra / 2 / pose.distance);
+  // A cup's side goes on as it narrows or widens; lengths are in radii of
+  // the wider end, which may have grown.
+  if (pose.topRatio != 1) {
+    const double top = RadiusAtHeight(pose, pose.height / 2 + (sign > 0 ? extra : 0));
+    const double bottom = RadiusAtHeight(pose, -pose.height / 2 - (sign < 0 ? extra : 0));
+    out.topRatio = top / bottom;
+    const double wider = std::max(top, bottom);
+    out.distance /= wider;
+    out.height /= wider;
+  }
+  return out;
+}
+
+// The colour distance between two pixels either side of a point of an
+// outline, across it; false off the picture.
+bool Across(const cv::Mat& rgb, const cv::Point2d& p, const cv::Point2d& normal, double* distance) {
+  const cv::Rect inside(2, 2, rgb.cols - 4, rgb.rows - 4);
+  const cv::Point out(int(std::lround(p.x + 1.5 * normal.x)), int(std::lround(p.y + 1.5 * normal.y)));
+  const cv::Point in(int(std::lround(p.x - 1.5 * normal.x)), int(std::lround(p.y - 1.5 * normal.y)));
+  if (!inside.contains(out) || !inside.contains(in)) return false;
+  const cv::Vec3d o = rgb.at<cv::Vec3b>(out), i = rgb.at<cv::Vec3b>(in);
+  *distance = cv::norm(o - i);
+  return true;
+}
+
+// How strongly the colour changes across an outline, on average: along
+// the part that is the end `sign` (+1 the top; its normal within 50
+// degrees of the axis's direction in the picture), and along the sides
+// beyond `sideFrom` (a distance along the axis from the middle, towards
+// that end). `sideReach` gets how far along the axis the sides go.
+struct EdgeStrength {
+  double end = 0, side = 0, sideReach = 0;
+};
+EdgeStrength StrengthOf(const cv::Mat& rgb, const std::vector<cv::Point2f>& outline, const cv::Point2d& middle,
+                        const cv::Point2d& axis, int sign, double sideFrom) {
+  EdgeStrength strength;
+  double endSum = 0, sideSum = 0;
+  int endCount = 0, sideCount = 0;
+  strength.sideReach = -INFINITY;
+  for (size_t k = 0; k < outline.size(); ++k) {
+    const cv::Point2d a = outline[k], b = outline[(k + 1) % outline.size()];
+    const double length = cv::norm(b - a);
+    if (length < 1e-6) continue;
+    // The hull's outward normal is its edge turned a quarter, one way or
+    // the other by the way it runs round.
+    cv::Point2d normal((b - a).y / length, -(b - a).x / length);
+    if (normal.dot(a - middle) < 0) normal = -normal;
+    const double along = normal.dot(axis) * sign;
+    const bool end = along > std::cos(50 * kDegrees), side = std::fabs(along) < std::cos(60 * kDegrees);
+    if (!end && !side) continue;
+    if (side)
+      strength.sideReach = std::max({strength.sideReach, sign * (a - middle).dot(axis), sign * (b - middle).dot(axis)});
+    for (double s = 0.5; s < length; s += 1.0) {
+      const cv::Point2d p = a + (b - a) * (s / length);
+      if (side && sign * (p - middle).dot(axis) < sideFrom) continue;
+      double distance = 0;
+      if (!Across(rgb, p, normal, &distance)) continue;
+      (end ? endSum : sideSum) += distance;
+      ++(end ? endCount : sideCount);
+    }
+  }
+  strength.end = endCount > 8 ? endSum / endCount : 0;
+  strength.side = sideCount > 2 ? sideSum / sideCount : 0;
+  return strength;
+}
+
+}  // namespace
+
+void ReachOutermostEnds(const cv::Mat& rgb, PhotoShape shape, double focal, ViewPose* pose) {
+  if (shape == PhotoShape::Sphere) return;
+  ViewFrame frame = FrameOfPose(*pose, focal, rgb.cols, rgb.rows);
+  const cv::Point2d middle = frame.Project(frame.centre);
+  const cv::Point2d top = frame.Project(frame.ToCamera({0, pose->height / 2, 0}));
+  cv::Point2d axis = top - middle;
+  const double halfLength = cv::norm(axis);
+  if (halfLength < 4) return;
+  axis /= halfLength;
+  // Steps of about half a pixel, out to a tenth of the height.
+  const double perPixel = pose->height / (2 * halfLength);
+  const int steps = int(0.1 * pose->height / (0.5 * perPixel));
+  for (const int sign : {1, -1}) {
+    const double sideFrom = StrengthOf(rgb, PredictedOutline(shape, *pose, frame), middle, axis, sign, 0).sideReach;
+    std::vector<EdgeStrength> strength(steps + 1);
+    for (int k = 0; k <= steps; ++k) {
+      const ViewPose moved = Extended(*pose, focal, rgb.cols, rgb.rows, sign, k * 0.5 * perPixel);
+      const ViewFrame f = FrameOfPose(moved, focal, rgb.cols, rgb.rows);
+      strength[k] = StrengthOf(rgb, PredictedOutline(shape, moved, f), middle, axis, sign, sideFrom + 1);
+    }
+    // What the picture's noise makes of an outline where there is no
+    // edge: the median of the strengths beyond the fitted end.
+    std::vector<double> beyond;
+    for (int k = 4; k <= steps; ++k) beyond.push_back(strength[k].end);
+    if (beyond.size() < 8) continue;
+    std::nth_element(beyond.begin(), beyond.begin() + beyond.size() / 2, beyond.end());
+    const double noise = beyond[beyond.size() / 2];
+    // The outermost edge that follows the end's whole curve, a peak well
+    // above the noise, whose band also stands out beside the object along
+    // the sides (a band a quarter as strongly as across its end or more;
+    // a floor's edge below a can, as plain beside it as under it, a tenth).
+    int outermost = 0;
+    for (int k = steps - 1; k >= 4; --k) {
+      const EdgeStrength& e = strength[k];
+      if (e.end < strength[k - 1].end || e.end < strength[k + 1].end) continue;
+      if (e.end > std::max(3 * noise, 0.2 * strength[0].end) && e.side > std::max(3 * noise, 0.25 * e.end)) {
+        outermost = k;
+        break;
+      }
+    }
+    if (std::getenv("ORBISFOLD_PHOTO_DEBUG"))
+      std::fprintf(stderr, "end %d: fitted edge %.1f, noise %.1f, outermost at %d half-pixels (%.1f, sides %.1f)\n",
+                   sign, strength[0].end, noise, outermost, strength[outermost].end, strength[outermost].side);
+    if (outermost > 0) {
+      *pose = Extended(*pose, focal, rgb.cols, rgb.rows, sign, outermost * 0.5 * perPixel);
+      frame = FrameOfPose(*pose, focal, rgb.cols, rgb.rows);
+    }
+  }
 }

@@ -181,6 +181,84 @@ TEST_F(PhotoTest, PicturesWithoutOneWholeObjectAreRefusedWithWhatToTry) {
   }
 }
 
+// A can rendered here: radius 1 and height 2.4 on a plain backdrop, seen
+// by a pinhole camera `distance` radii from the axis and `elevation`
+// degrees above the middle with `focal` pixels of lens. Its label has
+// coloured stripes round it between two bands a little darker than the
+// backdrop; its top and bottom are metal.
+Picture BandedCanPhoto(int width, int height, double focal, double distance, double elevation) {
+  const double kBackdrop[3] = {140, 148, 158}, kBand[3] = {120, 128, 138}, kMetal[3] = {184, 184, 189};
+  const double kStripes[4][3] = {{200, 40, 40}, {240, 230, 200}, {40, 70, 160}, {240, 190, 50}};
+  const double e = elevation * M_PI / 180;
+  // The camera looks at the middle: its forward, right and up directions.
+  const double eye[3] = {0, distance * std::tan(e), distance};
+  const double range = std::hypot(eye[1], eye[2]);
+  const double forward[3] = {0, -eye[1] / range, -eye[2] / range};
+  const double up[3] = {0, eye[2] / range, -eye[1] / range};
+  Picture picture{width, height, 3, std::vector<uint8_t>(size_t(width) * height * 3), {}, {}};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      double sum[3] = {0, 0, 0};
+      for (int s = 0; s < 4; ++s) {
+        const double px = x + 0.25 + 0.5 * (s % 2) - width / 2.0, py = y + 0.25 + 0.5 * (s / 2) - height / 2.0;
+        double d[3];
+        for (int k = 0; k < 3; ++k) d[k] = focal * forward[k] + px * (k == 0) - py * up[k];
+        const double* colour = kBackdrop;
+        // The side, x^2 + z^2 = 1, then the top and the bottom.
+        const double a = d[0] * d[0] + d[2] * d[2], b = 2 * eye[2] * d[2], c = eye[2] * eye[2] - 1;
+        const double disc = b * b - 4 * a * c;
+        double t = INFINITY;
+        if (disc >= 0) {
+          const double near = (-b - std::sqrt(disc)) / (2 * a), hy = eye[1] + near * d[1];
+          if (std::fabs(hy) <= 1.2) {
+            t = near;
+            const double v = (1.2 - hy) / 2.4, u = std::atan2(eye[0] + near * d[0], eye[2] + near * d[2]);
+            colour = v < 0.06 || v > 0.94 ? kBand : kStripes[int(std::floor(u / (M_PI / 12) + 0.5) + 24) % 4];
+          }
+        }
+        for (const double plane : {1.2, -1.2}) {
+          const double tp = (plane - eye[1]) / d[1];
+          const double hx = tp * d[0], hz = eye[2] + tp * d[2];
+          if (tp > 0 && tp < t && hx * hx + hz * hz <= 1) {
+            t = tp;
+            colour = kMetal;
+          }
+        }
+        for (int k = 0; k < 3; ++k) sum[k] += colour[k] / 4;
+      }
+      for (int k = 0; k < 3; ++k) picture.pixels[(size_t(y) * width + x) * 3 + k] = uint8_t(std::lround(sum[k]));
+    }
+  return picture;
+}
+
+TEST_F(PhotoTest, ACansEndsReachBandsPrintedCloseToTheBackdropsColour) {
+  // From 5 radii the camera sees neither end: the can's outline above and
+  // below is the bands', 20 levels darker than the backdrop, which the
+  // object finder takes for backdrop (or a shadow on it).
+  // A 25 mm-equivalent lens (on the diagonal of a 36 x 24 mm frame).
+  WritePicture(Path("banded.png"), BandedCanPhoto(500, 700, 25 * std::hypot(500, 700) / std::hypot(36, 24), 5, 5));
+  const CliResult result = Run({"bake", "banded.png", "-o", "out.png", "--photo", "--focal-length", "25"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  // The texture's rows: the band at the top and at the bottom, the
+  // stripes between. A can fitted short of the bands stretches the
+  // stripes over them.
+  const Picture texture = ReadPicture(Path("out.png"));
+  ASSERT_EQ(texture.channels, 4);
+  const int middle = texture.width / 2;
+  auto red = [&](int row) { return int(texture.pixels[(size_t(row) * texture.width + middle) * 4]); };
+  auto blue = [&](int row) { return int(texture.pixels[(size_t(row) * texture.width + middle) * 4 + 2]); };
+  const int band = int(0.06 * texture.height);
+  for (int row : {1, band / 2, texture.height - 1 - band / 2, texture.height - 2}) {
+    EXPECT_NEAR(red(row), 120, 12) << "row " << row << " of " << texture.height;
+    EXPECT_NEAR(blue(row), 138, 12) << "row " << row << " of " << texture.height;
+  }
+  // The stripe seen squarely (the texture's middle column) is the red one.
+  for (int row : {texture.height / 2, band + 3, texture.height - 4 - band}) {
+    EXPECT_NEAR(red(row), 200, 12) << "row " << row << ": the stripes begin where the bands end";
+    EXPECT_NEAR(blue(row), 40, 12) << "row " << row << ": the stripes begin where the bands end";
+  }
+}
+
 TEST_F(PhotoTest, OptionsThatCannotWorkWithAPhotoAreUsageErrors) {
   const std::string photo = kSamples + "photos/can.jpg";
   WritePicture(Path("mask.png"), Picture{750, 1000, 1, std::vector<uint8_t>(750 * 1000, 255), {}, {}});
@@ -239,8 +317,12 @@ TEST_F(PhotoTest, AroundJoinsTurnedPhotosInAnyOrderIntoOneTextureAllTheWayRound)
   const Picture whole = ReadPicture(Path("whole.png"));
   const Picture one = (Run({"bake", photos + "turn_0.jpg", "-o", "one.png", "--photo", "-q"}), ReadPicture(Path("one.png")));
   EXPECT_NEAR(whole.width, 2 * one.width, 2) << "360 degrees at the photos' resolution";
+  // Each part of the label comes mostly from the photo that saw it most
+  // squarely, each photo placed to a fraction of a column: about 25.4 dB
+  // (the blend by the angle alone, at whole columns, scored 24.4 on
+  // POV-Ray renders of these turns).
   std::string error;
-  EXPECT_GE(ScoreTexture(Path("whole.png"), kSamples + "truth/label.png", ScoredPart::AllRound, &error).psnr, 24.1)
+  EXPECT_GE(ScoreTexture(Path("whole.png"), kSamples + "truth/label.png", ScoredPart::AllRound, &error).psnr, 24.7)
       << error;
 }
 
