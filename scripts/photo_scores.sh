@@ -13,7 +13,8 @@
 # all with --resample bicubic, and all are scored against the truth by
 # build/texture_psnr. The bounds compare with the front view as POV-Ray
 # writes it (PNG); the table also scores it stored as the photos are (JPEG
-# of the same quality), which shows what of the gap the JPEG costs.
+# of the same quality) and the gap to that, which shows what of the gap
+# the JPEG costs.
 #
 # The bounds: a can or a cup within 3 dB of its front view; a lit can at
 # least 22 dB; a ball at least 21 dB; three turns round at least 26 dB.
@@ -144,19 +145,21 @@ failures=0
 # row CASE PHOTO_DB FRONT_DB FRONT_JPEG_DB BOUND: checks the bound ("gap 3",
 # "at least N")
 row() {
-  local name=$1 photo=$2 front=$3 frontJpeg=$4 bound=$5 gap=- holds=yes
+  local name=$1 photo=$2 front=$3 frontJpeg=$4 bound=$5 gap=- gapJpeg=- holds=yes
   if [ "$photo" = failed ] || [ "$front" = failed ]; then
     holds=no
   else
     [ "$front" != - ] && gap=$(awk -v p="$photo" -v f="$front" 'BEGIN { printf "%.2f", f - p }')
+    [ "$frontJpeg" != - ] && [ "$frontJpeg" != failed ] &&
+      gapJpeg=$(awk -v p="$photo" -v f="$frontJpeg" 'BEGIN { printf "%.2f", f - p }')
     case $bound in
       "gap 3") awk -v g="$gap" 'BEGIN { exit !(g <= 3) }' || holds=no ;;
       "at least "*) awk -v p="$photo" -v b="${bound#at least }" 'BEGIN { exit !(p >= b) }' || holds=no ;;
     esac
   fi
   [ "$holds" = yes ] || failures=$((failures + 1))
-  rows+=("$(printf '%-16s %9s %9s %7s  %-12s %-5s %9s' "$name" "$photo" "$front" "$gap" "$bound" "$holds" \
-            "$frontJpeg")")
+  rows+=("$(printf '%-16s %9s %9s %7s  %-12s %-5s %9s %7s' "$name" "$photo" "$front" "$gap" "$bound" "$holds" \
+            "$frontJpeg" "$gapJpeg")")
 }
 
 # The single photos: NAME SHAPE RATIO DISTANCE ELEVATION ROLL TURN LIT TEXTURE LENS SIZE LAYOUT
@@ -231,7 +234,7 @@ for line in "${around[@]}"; do
 done
 
 echo
-printf '%-16s %9s %9s %7s  %-12s %-5s %9s\n' case "photo dB" "ortho dB" gap bound holds "JPEG dB"
+printf '%-16s %9s %9s %7s  %-12s %-5s %9s %7s\n' case "photo dB" "ortho dB" gap bound holds "JPEG dB" "its gap"
 printf '%s\n' "${rows[@]}"
 echo
 if [ "$failures" -gt 0 ]; then
