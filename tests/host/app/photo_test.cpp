@@ -53,6 +53,11 @@ TEST_F(PhotoTest, SamplesBakeCloseToTheirTruthWithTheViewTheyWereTakenFrom) {
       // elevation is given.
       {"ball.jpg", {"--type", "sphere", "--elevation", "5"}, "world.png", ScoredPart::Hemisphere, 6, 5, 22.4,
        "5.0 degrees above"},
+      // Tiles whose edges crowd just inside the outline, where the edge
+      // search can stop on them; fitted to them, the ball comes out too
+      // far away and its rim smeared (22.1 dB).
+      {"ball_print.jpg", {"--type", "sphere", "--elevation", "0"}, "tiles.png", ScoredPart::Hemisphere, 6, 0, 22.5,
+       "0.0 degrees above"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments = {"bake", kSamples + "photos/" + c.photo, "-o", "out.png", "--force",
