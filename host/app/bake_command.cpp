@@ -544,6 +544,7 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
     PrintError(error);
     return kExitRunFailed;
   }
+  if (options.photo.photo) PadUnseen(&document);
 
   if (!options.record.empty() && !result.recorded) {
     PrintError("the filter handed back no parameters to record in " + Quoted(options.record) +
@@ -765,6 +766,7 @@ int BakeAroundPhotos(const BakeOptions& options) {
     std::fprintf(stderr, "orbisfold: %s\n", line.c_str());
   }
   for (const std::string& note : notes) PrintWarning(note);
+  PadUnseen(&whole);
   if (!options.background.empty() || FormatHasNoAlpha(options.output))
     if (int code = FillUnseen(options, options.output, &whole); code != kExitSuccess) return code;
   std::vector<std::string> warnings;
