@@ -26,6 +26,7 @@
 #include "host/app/output_file.h"
 #include "host/app/parallel_runs.h"
 #include "host/files/photo_library_loader.h"
+#include "host/photo/pad_unseen.h"
 #include "host/app/processor_count.h"
 #include "host/app/progress_bar.h"
 #include "host/params/result_names.h"
@@ -536,6 +537,7 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
   }
 
   if (upsideDown) TurnUpsideDown(&document);
+  if (options.photo.photo) PadUnseen(&document);
   if (baked) {
     *baked = std::move(document);
     return kExitSuccess;
@@ -544,7 +546,6 @@ int BakeOne(const BakeOptions& options, const std::string& input, const std::str
     PrintError(error);
     return kExitRunFailed;
   }
-  if (options.photo.photo) PadUnseen(&document);
 
   if (!options.record.empty() && !result.recorded) {
     PrintError("the filter handed back no parameters to record in " + Quoted(options.record) +

@@ -1,8 +1,6 @@
 #include "host/app/photo_mode.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -129,61 +127,4 @@ std::string DescribeEstimate(const PhotoEstimate& e, PhotoShape shape, const std
     if (e.topRatio > 1) line += " (wider at the top)";
   }
   return line;
-}
-
-void PadUnseen(Document* texture) {
-  // The edge of what is seen fades out over a pixel or two, darkened
-  // there by the resampling: the colours padded come from pixels at
-  // least half opaque, and go to all the others.
-  constexpr uint8_t kSeenAlpha = 128;
-  if (!texture->hasTransparency || texture->colorPlanes < 1) return;
-  const int32_t width = texture->width, height = texture->height;
-  const size_t planes = size_t(texture->planes()), alpha = size_t(texture->colorPlanes);
-  const size_t count = size_t(width) * size_t(height);
-  // For each pixel the nearest seen one found so far (its index; -1 none),
-  // carried from the neighbours in a pass down and a pass back up: each
-  // pixel takes whichever of its neighbours' nearest is nearer to it.
-  std::vector<int64_t> nearest(count, -1);
-  bool any = false, all = true;
-  for (size_t i = 0; i < count; ++i) {
-    const bool seen = texture->pixels[i * planes + alpha] >= kSeenAlpha;
-    if (seen) nearest[i] = int64_t(i);
-    any |= seen;
-    all &= seen;
-  }
-  if (!any || all) return;
-  auto distance = [&](int64_t from, int32_t x, int32_t y) {
-    const int64_t dx = from % width - x, dy = from / width - y;
-    return dx * dx + dy * dy;
-  };
-  auto take = [&](int32_t x, int32_t y, int32_t nx, int32_t ny) {
-    if (nx < 0 || ny < 0 || nx >= width || ny >= height) return;
-    const int64_t candidate = nearest[size_t(ny) * size_t(width) + size_t(nx)];
-    int64_t& mine = nearest[size_t(y) * size_t(width) + size_t(x)];
-    if (candidate >= 0 && (mine < 0 || distance(candidate, x, y) < distance(mine, x, y))) mine = candidate;
-  };
-  for (int32_t y = 0; y < height; ++y) {
-    for (int32_t x = 0; x < width; ++x) {
-      take(x, y, x - 1, y);
-      take(x, y, x - 1, y - 1);
-      take(x, y, x, y - 1);
-      take(x, y, x + 1, y - 1);
-    }
-    for (int32_t x = width - 1; x >= 0; --x) take(x, y, x + 1, y);
-  }
-  for (int32_t y = height - 1; y >= 0; --y) {
-    for (int32_t x = width - 1; x >= 0; --x) {
-      take(x, y, x + 1, y);
-      take(x, y, x + 1, y + 1);
-      take(x, y, x, y + 1);
-      take(x, y, x - 1, y + 1);
-    }
-    for (int32_t x = 0; x < width; ++x) take(x, y, x - 1, y);
-  }
-  for (size_t i = 0; i < count; ++i) {
-    uint8_t* pixel = texture->pixels.data() + i * planes;
-    if (pixel[alpha] >= kSeenAlpha) continue;
-    const uint8_t* from = texture->pixels.data() + size_t(nearest[i]) * planes;
-    std::copy(from, from + alpha, pixel);
-  }
 }

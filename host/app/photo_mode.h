@@ -43,10 +43,3 @@ double FocalPixels(const PhotoOptions& options, const PictureMetadata& metadata,
 // The estimate on one line, as the command prints it.
 std::string DescribeEstimate(const PhotoEstimate& estimate, PhotoShape shape, const std::string& lens,
                              int taperPercent);
-
-// Gives every pixel of a texture baked from photos that is less than half
-// opaque the colour of the nearest pixel the photos show (its alpha stays
-// as it is), as textures are padded so that a renderer's filtering does
-// not pull black into the edge of what is seen. A texture without a
-// transparency plane is left as it is.
-void PadUnseen(Document* texture);
