@@ -19,7 +19,7 @@ namespace {
 constexpr double kDegrees = CV_PI / 180;
 // How far inside a ball's predicted outline, in pixels, an edge found is
 // taken for a line of its print.
-constexpr double kPrintInside = 0.75;
+constexpr double kPrintInside = 1.0;
 
 // The unknowns in the solver's vector, each with the step of its numeric
 // derivative.

@@ -55,7 +55,7 @@ TEST_F(PhotoTest, SamplesBakeCloseToTheirTruthWithTheViewTheyWereTakenFrom) {
        "5.0 degrees above"},
       // Tiles whose edges crowd just inside the outline, where the edge
       // search can stop on them; fitted to them, the ball comes out too
-      // far away and its rim smeared (22.1 dB).
+      // far away and its rim smeared (22.2 dB).
       {"ball_print.jpg", {"--type", "sphere", "--elevation", "0"}, "tiles.png", ScoredPart::Hemisphere, 6, 0, 22.5,
        "0.0 degrees above"},
   };
