@@ -128,3 +128,4 @@ std::string DescribeEstimate(const PhotoEstimate& e, PhotoShape shape, const std
   }
   return line;
 }
+

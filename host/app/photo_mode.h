@@ -43,3 +43,4 @@ double FocalPixels(const PhotoOptions& options, const PictureMetadata& metadata,
 // The estimate on one line, as the command prints it.
 std::string DescribeEstimate(const PhotoEstimate& estimate, PhotoShape shape, const std::string& lens,
                              int taperPercent);
+

@@ -9,7 +9,8 @@
 #include "host/run/document.h"
 
 // Gives every pixel of a texture baked from photos that is less than half
-// opaque the colour of the nearest pixel the photos show (its alpha stays
+// opaque the colour of the nearest pixel the photos show (nearest as two
+// passes over the texture find it, within a pixel or so; its alpha stays
 // as it is), as textures are padded so that a renderer's filtering does
 // not pull black into the edge of what is seen. A texture without a
 // transparency plane is left as it is.
