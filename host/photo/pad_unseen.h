@@ -23,27 +23,32 @@ inline void PadUnseen(Document* texture) {
   const int32_t width = texture->width, height = texture->height;
   const size_t planes = size_t(texture->planes()), alpha = size_t(texture->colorPlanes);
   const size_t count = size_t(width) * size_t(height);
-  // For each pixel the nearest seen one found so far (its index; -1 none),
-  // carried from the neighbours in a pass down and a pass back up: each
-  // pixel takes whichever of its neighbours' nearest is nearer to it.
-  std::vector<int64_t> nearest(count, -1);
+  // For each pixel the nearest seen one found so far (its column and row;
+  // a column of -1: none), carried from the neighbours in a pass down and
+  // a pass back up: each pixel takes whichever of its neighbours' nearest
+  // is nearer to it.
+  struct Place {
+    int32_t x, y;
+  };
+  std::vector<Place> nearest(count, Place{-1, 0});
   bool any = false, all = true;
   for (size_t i = 0; i < count; ++i) {
     const bool seen = texture->pixels[i * planes + alpha] >= kSeenAlpha;
-    if (seen) nearest[i] = int64_t(i);
+    if (seen) nearest[i] = Place{int32_t(i % size_t(width)), int32_t(i / size_t(width))};
     any |= seen;
     all &= seen;
   }
   if (!any || all) return;
-  auto distance = [&](int64_t from, int32_t x, int32_t y) {
-    const int64_t dx = from % width - x, dy = from / width - y;
-    return dx * dx + dy * dy;
-  };
   auto take = [&](int32_t x, int32_t y, int32_t nx, int32_t ny) {
     if (nx < 0 || ny < 0 || nx >= width || ny >= height) return;
-    const int64_t candidate = nearest[size_t(ny) * size_t(width) + size_t(nx)];
-    int64_t& mine = nearest[size_t(y) * size_t(width) + size_t(x)];
-    if (candidate >= 0 && (mine < 0 || distance(candidate, x, y) < distance(mine, x, y))) mine = candidate;
+    const Place candidate = nearest[size_t(ny) * size_t(width) + size_t(nx)];
+    if (candidate.x < 0) return;
+    Place& mine = nearest[size_t(y) * size_t(width) + size_t(x)];
+    auto distance = [&](const Place& p) {
+      const int64_t dx = p.x - x, dy = p.y - y;
+      return dx * dx + dy * dy;
+    };
+    if (mine.x < 0 || distance(candidate) < distance(mine)) mine = candidate;
   };
   for (int32_t y = 0; y < height; ++y) {
     for (int32_t x = 0; x < width; ++x) {
@@ -66,7 +71,8 @@ inline void PadUnseen(Document* texture) {
   for (size_t i = 0; i < count; ++i) {
     uint8_t* pixel = texture->pixels.data() + i * planes;
     if (pixel[alpha] >= kSeenAlpha) continue;
-    const uint8_t* from = texture->pixels.data() + size_t(nearest[i]) * planes;
+    const Place& p = nearest[i];
+    const uint8_t* from = texture->pixels.data() + (size_t(p.y) * size_t(width) + size_t(p.x)) * planes;
     std::copy(from, from + alpha, pixel);
   }
 }
