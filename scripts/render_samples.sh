@@ -20,6 +20,8 @@
 #   cup.jpg        a cup narrower at the top (top ratio 0.6), 6 radii, 8 degrees above
 #   mug.jpg        a cup wider at the top (top ratio 1.5), 8 radii, 4 degrees below
 #   ball.jpg       the ball 6 radii from its centre, 5 degrees above
+#   ball_print.jpg the ball printed with tiles (truth/tiles.png), 6 radii
+#                  away at the height of its middle
 #   turn_0.jpg, turn_120.jpg, turn_240.jpg   the can turned between shots
 #                  (for --around), the camera rolled 1 degree
 #   turn_180.jpg   the can turned half round: it shares nothing with turn_0.jpg
@@ -78,6 +80,15 @@ shrink() { oiiotool --nosoftwareattrib "$1" --attrib png:compressionLevel 9 -o "
 
 render world.pov world.png 1024 512
 shrink "$work/world.png" "$samples/truth/world.png"
+# Tiles of six colours, 16 round and 8 down, for the ball_print photo.
+tiles=(--create 1024x512 3)
+colours=(0.80,0.15,0.15 0.95,0.80,0.20 0.15,0.55,0.25 0.15,0.35,0.75 0.55,0.20,0.60 0.95,0.95,0.92)
+for ((column = 0; column < 16; column++)); do
+  for ((row = 0; row < 8; row++)); do
+    tiles+=(--fill:color=${colours[(column + row) % 6]} "$((column * 64)),$((row * 64)),$((column * 64 + 63)),$((row * 64 + 63))")
+  done
+done
+oiiotool --nosoftwareattrib "${tiles[@]}" -d uint8 --attrib png:compressionLevel 9 -o "$samples/truth/tiles.png"
 render can.pov can.png 320 384
 shrink "$work/can.png" "$samples/can.png"
 render cup.pov cup.png 320 384
@@ -114,6 +125,8 @@ photo Declare=Distance=7 Declare=Elevation=5 Declare=Lit=1 can_floor
 photo Declare=Shape=1 Declare=Top_Ratio=0.6 Declare=Distance=6 Declare=Elevation=8 cup
 photo Declare=Shape=1 Declare=Top_Ratio=1.5 Declare=Distance=8 Declare=Elevation=-4 mug
 photo Declare=Shape=2 Declare=Distance=6 Declare=Elevation=5 ball
+render ball_print.pov ball_print.png 750 1000
+phone_jpeg "$work/ball_print.png" "$samples/photos/ball_print.jpg" 25
 for turn in 0 120 180 240; do
   photo Declare=Distance=7 Declare=Elevation=5 Declare=Roll=1 Declare=Turn=$turn turn_$turn
 done

@@ -72,8 +72,12 @@ inline std::vector<float> AreaAverage(const std::vector<float>& in, int width, i
 // the picture library's shared cache would hand back what it kept of an
 // earlier file of the same name (a test that bakes again to the same
 // output), and read a picture of one size into a buffer of another.
+// The colours are the file's own, not multiplied by its alpha (as the
+// picture library reads them too).
 inline bool ReadRgb(const std::string& path, int* width, int* height, std::vector<float>* rgb) {
-  auto in = OIIO::ImageInput::open(path);
+  OIIO::ImageSpec config;
+  config.attribute("oiio:UnassociatedAlpha", 1);
+  auto in = OIIO::ImageInput::open(path, &config);
   if (!in || in->spec().nchannels < 3) return false;
   *width = in->spec().width;
   *height = in->spec().height;

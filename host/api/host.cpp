@@ -21,6 +21,7 @@
 #include "host/params/run_parameters.h"
 #include "host/loading/module_loader.h"
 #include "host/loading/plugin_info.h"
+#include "host/photo/pad_unseen.h"
 #include "host/photo/photo_library_open.h"
 #include "host/run/filter_run.h"
 #include "host/scripting/action_file.h"
@@ -356,6 +357,13 @@ Document DocumentOf(const Image& image) {
   return document;
 }
 
+// What the photos do not show, padded as the command pads it.
+void PadUnseenImage(Image* image) {
+  Document document = DocumentOf(*image);
+  PadUnseen(&document);
+  std::copy(document.pixels.begin(), document.pixels.end(), image->pixels.begin());
+}
+
 void TurnRowsOver(Image* image) {
   const size_t row = size_t(image->width) * size_t(image->planes());
   for (int32_t top = 0, bottom = image->height - 1; top < bottom; ++top, --bottom)
@@ -545,6 +553,7 @@ RunOutcome Module::RunPhoto(Image& image, const RunSettings& settings, const Pho
   outcome = Run(front, run);
   if (!outcome.ok()) return outcome;
   if (upsideDown) TurnRowsOver(&front);
+  PadUnseenImage(&front);
   image = std::move(front);
   if (estimate) *estimate = fit;
   return outcome;
@@ -572,6 +581,7 @@ RunOutcome Module::RunAround(const std::vector<Image>& photos, const RunSettings
   std::vector<double> found;
   std::vector<std::string> said;
   if (!library || !library->bakeAround(views, &joined, &found, &said, &outcome.message)) return outcome;
+  PadUnseen(&joined);
   *whole = Image::FromPlanes(joined.width, joined.height, joined.planes(),
                              std::vector<uint8_t>(joined.pixels.begin(), joined.pixels.end()));
   if (turns) *turns = found;

@@ -25,6 +25,7 @@
 #include "host/files/output_file.h"
 #include "host/processes/parallel_runs.h"
 #include "host/files/photo_library_loader.h"
+#include "host/photo/pad_unseen.h"
 #include "host/processes/processor_count.h"
 #include "host/app/progress_bar.h"
 #include "host/params/result_names.h"
@@ -613,6 +614,7 @@ int WriteResults(Bake& b, Document* baked) {
   const RunResult& result = b.result;
   std::string error;
   if (b.upsideDown) TurnUpsideDown(&document);
+  if (options.photo.photo) PadUnseen(&document);
   if (baked) {
     *baked = std::move(document);
     return kExitSuccess;
@@ -849,6 +851,7 @@ int BakeAroundPhotos(const BakeOptions& options) {
     std::fprintf(stderr, "orbisfold: %s\n", line.c_str());
   }
   for (const std::string& note : notes) PrintWarning(note);
+  PadUnseen(&whole);
   if (!options.background.empty() || FormatHasNoAlpha(options.output))
     if (int code = FillUnseen(options, options.output, &whole); code != kExitSuccess) return code;
   std::vector<std::string> warnings;

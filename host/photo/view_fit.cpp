@@ -19,6 +19,9 @@
 namespace {
 
 constexpr double kDegrees = CV_PI / 180;
+// How far inside a ball's predicted outline, in pixels, an edge found is
+// taken for a line of its print.
+constexpr double kPrintInside = 1.0;
 
 // The unknowns in the solver's vector, each with the step of its numeric
 // derivative.
@@ -142,6 +145,17 @@ ViewPose Solve(Fitted* fitted, const ViewPose& start, double* error, int rounds 
     // them out, so that a piece of floor on the outline pulls nothing.
     for (size_t i = 0; i < r.size(); ++i)
       fitted->weights[i] = std::fabs(r[i]) <= limit ? 1.0 : round < 1 ? std::sqrt(limit / std::fabs(r[i])) : 0.0;
+    // Near a ball's outline its print is squeezed into a few pixels, and
+    // the edge search often stops on a line of the print instead of the
+    // outline: such points lie inside the outline, never outside. After
+    // the first round, a point further inside the prediction than
+    // kPrintInside is left out, so that the fit settles on the outer edge
+    // (a ball a pixel too small is seen from 0.05 radii too far at 6
+    // radii, which moves what the front view shows near its rim by
+    // degrees).
+    if (fitted->shape == PhotoShape::Sphere && round >= 1)
+      for (size_t i = 0; i < r.size(); ++i)
+        if (r[i] > kPrintInside) fitted->weights[i] = 0.0;
   }
   const ViewPose pose = fitted->PoseOf(x.data());
   *error = RootMeanSquare(*fitted, pose);

@@ -53,6 +53,11 @@ TEST_F(PhotoTest, SamplesBakeCloseToTheirTruthWithTheViewTheyWereTakenFrom) {
       // elevation is given.
       {"ball.jpg", {"--type", "sphere", "--elevation", "5"}, "world.png", ScoredPart::Hemisphere, 6, 5, 22.4,
        "5.0 degrees above"},
+      // Tiles whose edges crowd just inside the outline, where the edge
+      // search can stop on them; fitted to them, the ball comes out too
+      // far away and its rim smeared (22.2 dB).
+      {"ball_print.jpg", {"--type", "sphere", "--elevation", "0"}, "tiles.png", ScoredPart::Hemisphere, 6, 0, 22.5,
+       "0.0 degrees above"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments = {"bake", kSamples + "photos/" + c.photo, "-o", "out.png", "--force",
@@ -78,7 +83,9 @@ TEST_F(PhotoTest, SamplesBakeCloseToTheirTruthWithTheViewTheyWereTakenFrom) {
 
 TEST_F(PhotoTest, WhatThePhotoDoesNotShowIsTransparentOrTheBackground) {
   // From 7 radii the camera sees the can to about 82 degrees either side
-  // of the front: the texture's outer columns are not in the photo.
+  // of the front: the texture's outer columns are not in the photo. In a
+  // PNG they are transparent, padded with the colour of the nearest
+  // column seen (-1: that colour).
   struct Case {
     const char* output;
     std::vector<std::string> options;
@@ -86,7 +93,7 @@ TEST_F(PhotoTest, WhatThePhotoDoesNotShowIsTransparentOrTheBackground) {
     std::vector<int> side;  // the first column's middle pixel
   };
   const Case cases[] = {
-      {"out.png", {}, 4, {0, 0, 0, 0}},
+      {"out.png", {}, 4, {-1, -1, -1, 0}},
       {"out.jpg", {}, 3, {255, 255, 255}},
       {"red.png", {"--background", "#FF0000"}, 4, {255, 0, 0, 255}},
   };
@@ -99,8 +106,15 @@ TEST_F(PhotoTest, WhatThePhotoDoesNotShowIsTransparentOrTheBackground) {
     const Picture texture = ReadPicture(Path(c.output));
     ASSERT_EQ(texture.channels, c.channels) << c.output;
     const size_t middle = size_t(texture.height / 2) * texture.width * texture.channels;
+    // The first pixel of the middle row that is at least half opaque.
+    size_t seen = middle;
+    if (c.side[0] < 0) {
+      while (seen < middle + size_t(texture.width) * 4 && texture.pixels[seen + 3] < 128) seen += 4;
+      ASSERT_GT(seen, middle) << c.output << ": its first column is seen";
+    }
     for (int k = 0; k < c.channels; ++k)
-      EXPECT_NEAR(texture.pixels[middle + k], c.side[k], 3) << c.output << ", plane " << k;
+      EXPECT_NEAR(texture.pixels[middle + k], c.side[k] < 0 ? texture.pixels[seen + k] : c.side[k], 3)
+          << c.output << ", plane " << k;
     // The front is the label's, opaque.
     const size_t front = middle + size_t(texture.width / 2) * texture.channels;
     if (c.channels == 4) {
