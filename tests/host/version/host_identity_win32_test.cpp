@@ -1,9 +1,10 @@
 // Host identification on Windows, from the real version information of the
-// running program: this suite is built three times, as a program with the
-// InternalName of the Premiere row, as one with another name, and as one
-// without a version resource (ORBISFOLD_TEST_HOST says which). Each reads
-// its own identity through the module's code and runs the built
-// ORBISFOLD.8bf, which must keep a Premiere host off the self-driven path.
+// running program: this suite is compiled once and linked into three
+// programs, one with the InternalName of the Premiere row, one with another
+// name, and one without a version resource (the program's file name says
+// which). Each reads its own identity through the module's code and runs
+// the built ORBISFOLD.8bf, which must keep a Premiere host off the
+// self-driven path.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -18,19 +19,28 @@
 #include "plugin/host_api.h"
 #include "plugin/host_identity.h"
 
-#ifndef ORBISFOLD_TEST_HOST
-#define ORBISFOLD_TEST_HOST 0  // 0: no version resource, 1: Premiere, 2: another name
-#endif
-
 namespace {
 
-constexpr bool kPremiere = ORBISFOLD_TEST_HOST == 1;
+// Which program this is, from its file name (test_host_version_premiere,
+// test_host_version_other), not from its version resource, which is what
+// the suite reads: 0 no version resource, 1 Premiere, 2 another name.
+int TestHost() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  const std::string name = std::filesystem::path(path).stem().string();
+  if (name.find("_premiere") != std::string::npos) return 1;
+  if (name.find("_other") != std::string::npos) return 2;
+  return 0;
+}
+
+const int kTestHost = TestHost();
+const bool kPremiere = kTestHost == 1;
 
 TEST(WindowsHostIdentity, ReadsTheProgramsOwnVersionResource) {
   ForgetHostInfo();
   HostInfo info{};
   ASSERT_EQ(ReadHostInfo(info), 0);
-  switch (ORBISFOLD_TEST_HOST) {
+  switch (kTestHost) {
     case 1:
       EXPECT_EQ(info.signature, FourCharCode("PrMr"));
       EXPECT_EQ(info.osKind, 10) << "FILEOS VOS_NT";
