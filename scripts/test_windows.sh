@@ -81,6 +81,9 @@ if [ "${ORBISFOLD_WINDOWS_ON_DISPLAY:-0}" != 1 ]; then
   echo "== windows64 build"
   cmake --preset windows64 -DORBISFOLD_WINDOWS_FULL=$full "-DORBISFOLD_TEST_LABEL=$label64"
   cmake --build --preset windows64 --parallel "$(build_jobs)"
+  # No source file is compiled into two targets of either Windows build
+  # (the default build's test checks its own, and the includes).
+  python3 scripts/check_rooms.py build-windows build-windows64
   # wine's desktop is made by its first program and draws on the display
   # that program sees: each prefix is started, and every suite runs, under
   # one virtual display (the dialogs and message boxes need it).
