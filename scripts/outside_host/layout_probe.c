@@ -191,6 +191,12 @@ static void LocateMembers(const unsigned char* r, Layout* L, int width, int heig
   if (second >= 0) Found(L, M_parameters, second + P, "pointer after progressProc (null)");
   int sizes = 0;
   for (int off = 0; off + 4 <= SCAN_BYTES; off += 2) {
+    // The bottom and right of a filter rectangle over the whole picture
+    // (0, 0, height, width right after the size) are the same pair: not
+    // the whole size.
+    if (sizes == 1 && off >= 4 && I16(r, off - 4) == 0 && I16(r, off - 2) == 0 &&
+        off == L->at[M_imageSize] + 10)
+      continue;
     if (I16(r, off) == height && I16(r, off + 2) == width) {
       if (sizes == 0) Found(L, M_imageSize, off, "int16 pair height, width");
       if (sizes == 1) Found(L, M_wholeSize, off, "second int16 pair height, width");
