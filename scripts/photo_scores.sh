@@ -9,7 +9,8 @@
 # (a 25 or 26 mm-equivalent lens in the EXIF); and the same objects in the
 # orthographic front view the module expects, at the same resolution.
 # Each photo is baked with --photo (three of a can turned about 120
-# degrees with --photo --around), each front view with the plain command,
+# degrees with --photo --around; the lamp-lit three with --even-light too),
+# each front view with the plain command,
 # all with --resample bicubic, and all are scored against the truth by
 # build/texture_psnr. The bounds compare with the front view as POV-Ray
 # writes it (PNG); the table also scores it stored as the photos are (JPEG
@@ -213,7 +214,9 @@ for line in "${cases[@]}"; do
 done
 
 # Three photos of a can turned by about 120 degrees, given out of order:
-# NAME DISTANCE ELEVATION LIT TEXTURE TURNS...
+# NAME DISTANCE ELEVATION LIT TEXTURE TURNS... The lamp-lit set is baked
+# as the guide says, with --even-light: the lamps stay where they are
+# while the can turns, so each photo lights the label from another side.
 around=(
   "around          7   5 0 label2.png  20 140 262"
   "around_lit      8   8 1 photo.png   0 118 243"
@@ -221,6 +224,8 @@ around=(
 )
 for line in "${around[@]}"; do
   read -r name distance elevation lit texture turns <<< "$line"
+  light=()
+  [ "$lit" = 1 ] && light=(--even-light)
   echo "rendering and baking $name" >&2
   photos=()
   for turn in $turns; do
@@ -228,8 +233,8 @@ for line in "${around[@]}"; do
     photos+=("${name}_$turn.jpg")
   done
   rm -f "$name.photo.png"
-  "$orbisfold" bake "${photos[@]}" -o "$name.photo.png" --force --quiet --photo --around --resample bicubic \
-    2> "$name.photo.log" || echo "$name: the bake failed: $(cat "$name.photo.log")" >&2
+  "$orbisfold" bake "${photos[@]}" -o "$name.photo.png" --force --quiet --photo --around "${light[@]}" \
+    --resample bicubic 2> "$name.photo.log" || echo "$name: the bake failed: $(cat "$name.photo.log")" >&2
   row "$name" "$(score "$name.photo.png" "$texture" round)" - - "at least 26"
 done
 

@@ -16,6 +16,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "texture_psnr: %s\n", error.c_str());
     return 1;
   }
-  std::printf("%.2f dB (offset %d)\n", score.psnr, score.offset);
+  std::printf("%.2f dB (offset %.1f)\n", score.psnr, score.offset);
   return 0;
 }

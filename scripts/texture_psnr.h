@@ -2,8 +2,10 @@
 // decibels: the part of the truth the bake covers (half of it round for a
 // can or a cup, the facing hemisphere for a ball, all of it for a texture
 // made all the way round) is resized to the bake's size by area
-// averaging; the best horizontal offset is searched (the texture wraps
-// round); each colour plane's gain is fitted by least squares (no offset),
+// averaging; the best horizontal offset is searched, to a tenth of a
+// column (the texture wraps round; a whole-column search alone would score
+// the same bake up to 5 dB apart by where the object's turn happens to
+// fall between two columns); each colour plane's gain is fitted by least squares (no offset),
 // so a lit render compares fairly; and the peak signal-to-noise ratio is
 // taken over the middle columns (144 of 180 degrees; all of them round)
 // and the rows (within 60 degrees of the equator for a ball). Shared by
@@ -21,7 +23,7 @@ enum class ScoredPart { HalfRound, Hemisphere, AllRound };
 
 struct TextureScore {
   double psnr = NAN;  // dB
-  int offset = 0;     // best offset, in the resized truth's columns
+  double offset = 0;  // best offset, in the resized truth's columns
 };
 
 inline bool ParseScoredPart(const std::string& text, ScoredPart* part) {
@@ -34,30 +36,33 @@ inline bool ParseScoredPart(const std::string& text, ScoredPart* part) {
 
 // Resizes RGB planes by area averaging: each new pixel is the mean of the
 // old ones it covers, each weighed by the part it covers. Separable: the
-// columns first, then the rows.
+// columns first, then the rows. The new columns start `columnShift` old
+// columns in, and those past the last wrap round to the first.
 inline std::vector<float> AreaAverage(const std::vector<float>& in, int width, int height, int newWidth,
-                                      int newHeight) {
-  // The weights of old samples 0..n-1 in new sample k of m.
-  auto weights = [](int n, int m, int k, int* first, std::vector<double>* w) {
-    const double scale = double(n) / m, from = k * scale, to = (k + 1) * scale;
+                                      int newHeight, double columnShift = 0) {
+  // The weights of old samples in new sample k of m, from old sample
+  // `first` on (past n - 1 round to 0).
+  auto weights = [](int n, int m, int k, double shift, int* first, std::vector<double>* w) {
+    const double scale = double(n) / m, from = k * scale + shift, to = (k + 1) * scale + shift;
     *first = int(std::floor(from));
     w->clear();
-    for (int i = *first; i < n && i < to; ++i) w->push_back((std::min(to, i + 1.0) - std::max(from, double(i))) / scale);
+    for (int i = *first; i < to && (shift > 0 || i < n); ++i)
+      w->push_back((std::min(to, i + 1.0) - std::max(from, double(i))) / scale);
   };
   std::vector<float> across(size_t(newWidth) * height * 3), out(size_t(newWidth) * newHeight * 3);
   std::vector<double> w;
   int first = 0;
   for (int x = 0; x < newWidth; ++x) {
-    weights(width, newWidth, x, &first, &w);
+    weights(width, newWidth, x, columnShift, &first, &w);
     for (int y = 0; y < height; ++y)
       for (int c = 0; c < 3; ++c) {
         double sum = 0;
-        for (size_t i = 0; i < w.size(); ++i) sum += w[i] * in[(size_t(y) * width + first + i) * 3 + c];
+        for (size_t i = 0; i < w.size(); ++i) sum += w[i] * in[(size_t(y) * width + (first + i) % width) * 3 + c];
         across[(size_t(y) * newWidth + x) * 3 + c] = float(sum);
       }
   }
   for (int y = 0; y < newHeight; ++y) {
-    weights(height, newHeight, y, &first, &w);
+    weights(height, newHeight, y, 0, &first, &w);
     for (int x = 0; x < newWidth; ++x)
       for (int c = 0; c < 3; ++c) {
         double sum = 0;
@@ -97,14 +102,12 @@ inline TextureScore ScoreTexture(const std::string& resultPath, const std::strin
   // The truth at the bake's scale: twice its width when the bake holds
   // half of it round.
   const int round = part == ScoredPart::AllRound ? w : 2 * w;
-  const std::vector<float> t = AreaAverage(full, truthWidth, truthHeight, round, h);
-
   const int firstColumn = part == ScoredPart::AllRound ? 0 : int(std::lround(w * 0.1));
   const int lastColumn = part == ScoredPart::AllRound ? w : w - firstColumn;
   const int firstRow = part == ScoredPart::Hemisphere ? int(std::lround(h / 6.0)) : 0;
   const int lastRow = part == ScoredPart::Hemisphere ? h - firstRow : h;
-  double best = -INFINITY;
-  for (int offset = 0; offset < round; ++offset) {
+  // The score with the truth `t` moved by `offset` whole columns.
+  auto scoreAt = [&](const std::vector<float>& t, int offset) {
     double rt[3] = {0, 0, 0}, tt[3] = {0, 0, 0}, rr[3] = {0, 0, 0};
     for (int y = firstRow; y < lastRow; ++y) {
       const float* rowR = &r[size_t(y) * w * 3];
@@ -123,10 +126,30 @@ inline TextureScore ScoreTexture(const std::string& resultPath, const std::strin
     double squared = 0;
     for (int c = 0; c < 3; ++c) squared += rr[c] - (tt[c] > 0 ? rt[c] * rt[c] / tt[c] : 0);
     const double count = 3.0 * (lastRow - firstRow) * (lastColumn - firstColumn);
-    const double psnr = 10 * std::log10(1.0 / std::max(squared / count, 1e-12));
+    return 10 * std::log10(1.0 / std::max(squared / count, 1e-12));
+  };
+  // Every whole column first; then the tenths of a column either side of
+  // the best.
+  double best = -INFINITY;
+  int whole = 0;
+  const std::vector<float> t = AreaAverage(full, truthWidth, truthHeight, round, h);
+  for (int offset = 0; offset < round; ++offset) {
+    const double psnr = scoreAt(t, offset);
     if (psnr > best) {
       best = psnr;
-      score.offset = offset;
+      whole = offset;
+    }
+  }
+  score.offset = whole;
+  for (int tenth = 1; tenth < 10; ++tenth) {
+    const std::vector<float> shifted =
+        AreaAverage(full, truthWidth, truthHeight, round, h, tenth / 10.0 * truthWidth / round);
+    for (int offset : {(whole + round - 1) % round, whole}) {
+      const double psnr = scoreAt(shifted, offset);
+      if (psnr > best) {
+        best = psnr;
+        score.offset = offset + tenth / 10.0;
+      }
     }
   }
   score.psnr = best;

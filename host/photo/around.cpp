@@ -5,12 +5,14 @@
 // compared at every turn by normalised cross-correlation of the colours'
 // change along the rows (a label's bands agree at any turn; a lamp that
 // lights one photo more than another changes nothing), the pairs that
-// agree best tie all photos together whatever order they came in, and the
-// first photo's place is the texture's left edge. The colours are matched
-// by a gain per plane along the same pairs, and the textures are blended
-// with weights by how squarely each photo saw each column (falling to
-// nothing where it saw the object edge on), so that each part of the
-// label comes mostly from the photo that saw it best and no seam shows.
+// agree best tie all photos together whatever order they came in (and
+// where more pairs agree than that takes, least squares over all of them
+// settles the places), and the first photo's place is the texture's left
+// edge. The colours are matched by a gain per plane along the same pairs,
+// and the textures are blended with weights by how squarely each photo
+// saw each column (falling to nothing where it saw the object edge on),
+// so that each part of the label comes mostly from the photo that saw it
+// best and no seam shows.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -35,6 +37,9 @@ constexpr double kLeastAgreement = 0.5;
 // no better, and costs the square).
 constexpr int kCoarseHalf = 160;
 constexpr int kFineHalf = 480;
+// A pair's turn is taken into the settled places when it is within this
+// many degrees of where the tree of best pairs puts the two.
+constexpr double kSettledDegrees = 2.0;
 
 struct Texture {
   cv::Mat colour;  // CV_32FC3
@@ -191,6 +196,49 @@ double Squareness(double angle, double distance) {
   return (distance * c - 1) / std::sqrt(distance * distance - 2 * distance * c + 1);
 }
 
+// The tree above places each photo by one pair alone, so each pair's
+// error of registration (half a degree or so) passes on down the tree.
+// Where more pairs agree than the tree uses (three photos all round
+// share each of their seams), the places are settled by least squares
+// over every pair that agrees: each pair's turn counts by how well it
+// agrees, and the first photo stays at the left edge.
+void SettlePlaces(const std::vector<std::vector<Placement>>& pairs, int round, std::vector<double>* shift) {
+  const size_t n = shift->size();
+  cv::Mat normal(int(n - 1), int(n - 1), CV_64F, cv::Scalar(0)), right(int(n - 1), 1, CV_64F, cv::Scalar(0));
+  size_t used = 0;
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = i + 1; j < n; ++j) {
+      const Placement& p = pairs[i][j];
+      if (p.agreement < kLeastAgreement) continue;
+      // The pair's turn, taken the way round that is nearest to where the
+      // tree put the two.
+      const double placed = (*shift)[j] - (*shift)[i];
+      const double measured = p.shift + round * std::round((placed - p.shift) / round);
+      // A pair whose turn the tree's places disagree with by more than
+      // the registration errs (a repeat of the print matched the wrong
+      // way) is left out.
+      if (std::fabs(measured - placed) > kSettledDegrees / 360.0 * round) continue;
+      // The equation shift[j] - shift[i] = measured, weighed; shift[0] is 0.
+      const double w = p.agreement;
+      ++used;
+      const int a = int(i) - 1, b = int(j) - 1;
+      if (a >= 0) {
+        normal.at<double>(a, a) += w;
+        right.at<double>(a) -= w * measured;
+      }
+      normal.at<double>(b, b) += w;
+      right.at<double>(b) += w * measured;
+      if (a >= 0) {
+        normal.at<double>(a, b) -= w;
+        normal.at<double>(b, a) -= w;
+      }
+    }
+  if (used < n) return;  // a tree alone: nothing to settle
+  cv::Mat settled;
+  if (!cv::solve(normal, right, settled, cv::DECOMP_CHOLESKY)) return;
+  for (size_t j = 1; j < n; ++j) (*shift)[j] = std::fmod(settled.at<double>(int(j) - 1) + 2.0 * round, double(round));
+}
+
 }  // namespace
 
 bool BakeAroundTextures(const std::vector<const Document*>& documents, Document* whole, std::vector<double>* turns,
@@ -264,6 +312,7 @@ bool BakeAroundTextures(const std::vector<const Document*>& documents, Document*
     }
     placed[to] = true;
   }
+  SettlePlaces(pairs, round, &shift);
 
   // The blend: each texture's columns weighed by the fourth power of how
   // squarely its photo saw them (the square blended two photos' blur

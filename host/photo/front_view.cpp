@@ -82,7 +82,7 @@ bool ResampleFrontView(const cv::Mat& rgb, PhotoShape shape, const ViewPose& pos
   const int before = cv::getNumThreads();
   if (threads > 0) cv::setNumThreads(threads);
   cv::Mat colour;
-  cv::remap(rgb, colour, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  cv::remap(rgb, colour, mapX, mapY, cv::INTER_CUBIC, cv::BORDER_REPLICATE);
   if (threads > 0) cv::setNumThreads(before);
   cv::Mat planes[4];
   cv::split(colour, planes);

@@ -45,18 +45,18 @@ TEST_F(PhotoTest, SamplesBakeCloseToTheirTruthWithTheViewTheyWereTakenFrom) {
     int taper = -1;              // as rendered, within 2
   };
   const Case cases[] = {
-      {"can.jpg", {}, "label.png", ScoredPart::HalfRound, 7, 5, 22.7, "25 mm lens from EXIF"},
-      {"can_floor.jpg", {"--even-light"}, "label.png", ScoredPart::HalfRound, 7, 5, 23.1, "lens from EXIF"},
-      {"cup.jpg", {"--type", "cone"}, "label.png", ScoredPart::HalfRound, 6, 8, 22.3, "taper", 40},
-      {"mug.jpg", {"--type", "cone"}, "label.png", ScoredPart::HalfRound, 8, -4, 22.1, "(wider at the top)", 33},
+      {"can.jpg", {}, "label.png", ScoredPart::HalfRound, 7, 5, 23.4, "25 mm lens from EXIF"},
+      {"can_floor.jpg", {"--even-light"}, "label.png", ScoredPart::HalfRound, 7, 5, 23.4, "lens from EXIF"},
+      {"cup.jpg", {"--type", "cone"}, "label.png", ScoredPart::HalfRound, 6, 8, 23.1, "taper", 40},
+      {"mug.jpg", {"--type", "cone"}, "label.png", ScoredPart::HalfRound, 8, -4, 22.6, "(wider at the top)", 33},
       // A ball's outline says nothing of where its poles are: the
       // elevation is given.
-      {"ball.jpg", {"--type", "sphere", "--elevation", "5"}, "world.png", ScoredPart::Hemisphere, 6, 5, 22.4,
+      {"ball.jpg", {"--type", "sphere", "--elevation", "5"}, "world.png", ScoredPart::Hemisphere, 6, 5, 23.3,
        "5.0 degrees above"},
       // Tiles whose edges crowd just inside the outline, where the edge
       // search can stop on them; fitted to them, the ball comes out too
       // far away and its rim smeared (22.2 dB).
-      {"ball_print.jpg", {"--type", "sphere", "--elevation", "0"}, "tiles.png", ScoredPart::Hemisphere, 6, 0, 22.5,
+      {"ball_print.jpg", {"--type", "sphere", "--elevation", "0"}, "tiles.png", ScoredPart::Hemisphere, 6, 0, 23.1,
        "0.0 degrees above"},
   };
   for (const Case& c : cases) {
@@ -325,18 +325,19 @@ TEST_F(PhotoTest, AroundJoinsTurnedPhotosInAnyOrderIntoOneTextureAllTheWayRound)
     from += 2;
   }
   EXPECT_EQ(turns[0], 0.0) << line;
-  EXPECT_NEAR(turns[1], 240, 1.5) << line;
-  EXPECT_NEAR(turns[2], 120, 1.5) << line;
+  EXPECT_NEAR(turns[1], 240, 0.5) << line;
+  EXPECT_NEAR(turns[2], 120, 0.5) << line;
   EXPECT_EQ(result.err.find("do not show"), std::string::npos) << "three turns show it all: " << result.err;
   const Picture whole = ReadPicture(Path("whole.png"));
   const Picture one = (Run({"bake", photos + "turn_0.jpg", "-o", "one.png", "--photo", "-q"}), ReadPicture(Path("one.png")));
   EXPECT_NEAR(whole.width, 2 * one.width, 2) << "360 degrees at the photos' resolution";
   // Each part of the label comes mostly from the photo that saw it most
-  // squarely, each photo placed to a fraction of a column: about 25.4 dB
-  // (the blend by the angle alone, at whole columns, scored 24.4 on
-  // POV-Ray renders of these turns).
+  // squarely, each photo placed to a fraction of a column and the places
+  // settled over all three seams: about 25.6 dB (the blend by the angle
+  // alone, at whole columns, scored 24.4 on POV-Ray renders of these
+  // turns).
   std::string error;
-  EXPECT_GE(ScoreTexture(Path("whole.png"), kSamples + "truth/label.png", ScoredPart::AllRound, &error).psnr, 24.7)
+  EXPECT_GE(ScoreTexture(Path("whole.png"), kSamples + "truth/label.png", ScoredPart::AllRound, &error).psnr, 25.3)
       << error;
 }
 
