@@ -17,9 +17,6 @@
 
 namespace {
 
-// The reduced copy's longer side: enough for an outline within a pixel or
-// two of the photo's in a phone picture, fast enough for a second.
-constexpr int kWorkingSide = 1024;
 // The border taken for background without --object, of each side.
 constexpr double kBorderFraction = 0.02;
 // A second piece this large beside the biggest is a second object.
@@ -232,7 +229,7 @@ bool FindObjectOutline(const cv::Mat& rgb, const PixelBox& seed, cv::Mat* mask, 
   ObjectVerdict unused;
   if (!verdict) verdict = &unused;
   *verdict = ObjectVerdict::NotOne;
-  const double scale = std::min(1.0, double(kWorkingSide) / std::max(rgb.cols, rgb.rows));
+  const double scale = std::min(1.0, double(kFinderSide) / std::max(rgb.cols, rgb.rows));
   cv::Mat small;
   if (scale < 1.0)
     cv::resize(rgb, small, cv::Size(), scale, scale, cv::INTER_AREA);
@@ -337,101 +334,4 @@ bool FindObjectOutline(const cv::Mat& rgb, const PixelBox& seed, cv::Mat* mask, 
   }
   *verdict = ObjectVerdict::Found;
   return true;
-}
-
-std::vector<cv::Point2f> OutlinePoints(const cv::Mat& rgb, const cv::Mat& mask, int count) {
-  std::vector<std::vector<cv::Point>> contours;
-  cv::findContours(mask.clone(), contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
-  std::vector<cv::Point2f> points;
-  if (contours.empty()) return points;
-  const auto& contour = *std::max_element(contours.begin(), contours.end(), [](const auto& a, const auto& b) {
-    return a.size() < b.size();
-  });
-  // The edge: where the brightness changes most, across the outline;
-  // worked out around the outline only.
-  const cv::Rect bounds = cv::boundingRect(contour);
-  const int margin = 16;
-  const cv::Rect area = cv::Rect(bounds.x - margin, bounds.y - margin, bounds.width + 2 * margin,
-                                 bounds.height + 2 * margin) & cv::Rect(0, 0, rgb.cols, rgb.rows);
-  cv::Mat gray, dx, dy, strength;
-  cv::cvtColor(rgb(area), gray, cv::COLOR_RGB2GRAY);
-  gray.convertTo(gray, CV_32F);
-  cv::Sobel(gray, dx, CV_32F, 1, 0, 3);
-  cv::Sobel(gray, dy, CV_32F, 0, 1, 3);
-  cv::magnitude(dx, dy, strength);
-  // Bilinear, at a point of the picture (pixel centres at half numbers);
-  // outside the area worked on, nothing.
-  auto sample = [&](const cv::Mat& plane, double px, double py) {
-    const double x = px - 0.5 - area.x, y = py - 0.5 - area.y;
-    const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
-    if (x0 < 0 || y0 < 0 || x0 + 1 >= plane.cols || y0 + 1 >= plane.rows) return 0.0;
-    const double fx = x - x0, fy = y - y0;
-    return (1 - fy) * ((1 - fx) * plane.at<float>(y0, x0) + fx * plane.at<float>(y0, x0 + 1)) +
-           fy * ((1 - fx) * plane.at<float>(y0 + 1, x0) + fx * plane.at<float>(y0 + 1, x0 + 1));
-  };
-  auto at = [&](double px, double py) { return sample(strength, px, py); };
-  // A mask scaled up from the finder's reduced copy is off by up to the
-  // reduction, and a cut by a pixel or two where a colour fringe of the
-  // photo's compression rims the object; the search reaches past both.
-  const double reach = std::max(4.0, std::max(rgb.cols, rgb.rows) / double(kWorkingSide) + 3.0);
-  const size_t n = contour.size();
-  const size_t step = std::max<size_t>(1, n / size_t(std::max(1, count)));
-  for (size_t i = 0; i < n; i += step) {
-    // The contour runs along the outer pixels' centres, half a pixel
-    // inside the edge; the normal from the neighbours either side.
-    const cv::Point a = contour[(i + n - 3) % n], b = contour[(i + 3) % n];
-    cv::Point2d normal(double(b.y - a.y), double(a.x - b.x));
-    const double length = std::hypot(normal.x, normal.y);
-    const cv::Point2d p(contour[i].x + 0.5, contour[i].y + 0.5);
-    if (length < 1e-9) {
-      points.emplace_back(float(p.x), float(p.y));
-      continue;
-    }
-    normal *= 1.0 / length;
-    // Outward: away from the mask.
-    const cv::Point2d probe = p + 2.0 * normal;
-    const int px = int(std::floor(probe.x)), py = int(std::floor(probe.y));
-    if (px >= 0 && py >= 0 && px < mask.cols && py < mask.rows && mask.at<uint8_t>(py, px)) normal = -normal;
-    double best = -1, bestT = 0.5;
-    std::vector<double> profile;
-    const double stepT = 0.25;
-    for (double t = -reach; t <= reach + 1e-9; t += stepT) profile.push_back(at(p.x + t * normal.x, p.y + t * normal.y));
-    // The peak nearest the mask's own edge among the strong ones: a
-    // label's print just inside the side is often a stronger edge.
-    double strongest = 0;
-    for (double value : profile) strongest = std::max(strongest, value);
-    int bestK = -1;
-    const double edgeT = 0.5;  // the mask's edge, half a pixel out from the contour
-    for (size_t k = 1; k + 1 < profile.size(); ++k) {
-      const bool peak = profile[k] >= profile[k - 1] && profile[k] >= profile[k + 1] && profile[k] >= 0.5 * strongest;
-      const double t = -reach + double(k) * stepT;
-      if (peak && (bestK < 0 || std::fabs(t - edgeT) < std::fabs(-reach + bestK * stepT - edgeT))) {
-        bestK = int(k);
-        best = profile[k];
-      }
-    }
-    if (bestK > 0 && bestK + 1 < int(profile.size()) && best > 8.0) {
-      // The peak between samples, from a parabola through three.
-      const double l = profile[bestK - 1], c = profile[bestK], r = profile[bestK + 1];
-      const double denominator = l - 2 * c + r;
-      const double offset = std::fabs(denominator) > 1e-9 ? 0.5 * (l - r) / denominator : 0.0;
-      bestT = -reach + (bestK + std::clamp(offset, -0.5, 0.5)) * stepT;
-      // The peak of a gradient read between pixel centres stays on a
-      // pixel's centre; the edge itself is where the brightness has made
-      // half its step: the centre of the brightness's change across the
-      // pixel and a half either side of the peak.
-      double moment = 0, total = 0;
-      double previous = sample(gray, p.x + (bestT - 1.5) * normal.x, p.y + (bestT - 1.5) * normal.y);
-      for (double t = bestT - 1.5 + stepT; t <= bestT + 1.5 + 1e-9; t += stepT) {
-        const double value = sample(gray, p.x + t * normal.x, p.y + t * normal.y);
-        moment += (t - 0.5 * stepT) * (value - previous);
-        total += value - previous;
-        previous = value;
-      }
-      if (std::fabs(total) > 1e-9) bestT = std::clamp(moment / total, bestT - 1.0, bestT + 1.0);
-    }
-    const cv::Point2d edge = p + bestT * normal;
-    points.emplace_back(float(edge.x), float(edge.y));
-  }
-  return points;
 }

@@ -56,6 +56,11 @@ double RadiusAtHeight(const ViewPose& pose, double y);
 std::vector<cv::Point2f> PredictedOutline(PhotoShape shape, const ViewPose& pose, const ViewFrame& frame,
                                           bool endsUnseen = false);
 
+// The longer side of the reduced copy the finder works on: enough for an
+// outline within a pixel or two of the photo's in a phone picture, fast
+// enough for a second.
+constexpr int kFinderSide = 1024;
+
 // Step 1: the object's outline in the photo (a filled mask, 255 inside).
 // `seed` with a width of 0 seeds by the middle of the picture. False and a
 // message that says what to try.
@@ -64,7 +69,8 @@ bool FindObjectOutline(const cv::Mat& rgb, const PixelBox& seed, cv::Mat* mask, 
                        ObjectVerdict* verdict = nullptr);
 
 // About `count` points spread evenly along the outline of `mask`, each
-// moved onto the photo's edge nearby to a fraction of a pixel.
+// moved onto the photo's edge nearby to a fraction of a pixel
+// (outline_edges.cpp).
 std::vector<cv::Point2f> OutlinePoints(const cv::Mat& rgb, const cv::Mat& mask, int count);
 
 // Step 2: the pose that best explains the outline (its points, and the
