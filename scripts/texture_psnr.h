@@ -3,13 +3,13 @@
 // can or a cup, the facing hemisphere for a ball, all of it for a texture
 // made all the way round) is resized to the bake's size by area
 // averaging; the best horizontal offset is searched, to a tenth of a
-// column (the texture wraps round; a whole-column search alone would score
-// the same bake up to 5 dB apart by where the object's turn happens to
-// fall between two columns); each colour plane's gain is fitted by least squares (no offset),
-// so a lit render compares fairly; and the peak signal-to-noise ratio is
-// taken over the middle columns (144 of 180 degrees; all of them round)
-// and the rows (within 60 degrees of the equator for a ball). Shared by
-// scripts/texture_psnr.cpp, the demo and the tests.
+// column (the texture wraps round; whole columns alone would score one
+// bake up to 5 dB apart by where the object's turn happens to fall between
+// two columns); each colour plane's gain is fitted by least squares (no
+// offset), so a lit render compares fairly; and the peak signal-to-noise
+// ratio is taken over the middle columns (144 of 180 degrees; all of them
+// round) and the rows (within 60 degrees of the equator for a ball).
+// Shared by scripts/texture_psnr.cpp, the demo and the tests.
 #pragma once
 
 #include <algorithm>
