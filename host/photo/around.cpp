@@ -368,19 +368,23 @@ bool BakeAroundTextures(const std::vector<const Document*>& documents, Document*
 
   turns->clear();
   for (size_t j = 0; j < n; ++j) turns->push_back(360.0 * shift[j] / round);
-  // Columns no photo shows, in degrees of the texture.
+  // Columns no photo shows, in degrees of the texture; a gap across the
+  // texture's edge is one gap (from 295 to 5 degrees), so the scan starts
+  // at a column that is shown.
   std::vector<bool> shown(round, false);
   for (int x = 0; x < round; ++x)
     for (int y = 0; y < height && !shown[x]; ++y) shown[x] = coverage.at<double>(y, x) > 1e-3;
-  for (int x = 0; x < round;) {
-    if (shown[x]) {
-      ++x;
+  const int first = int(std::find(shown.begin(), shown.end(), true) - shown.begin());
+  auto degreesAt = [&](int column) { return Degrees(std::fmod(std::round(360.0 * column / round), 360.0)); };
+  for (int k = 0; k < round && first < round;) {
+    if (shown[(first + k) % round]) {
+      ++k;
       continue;
     }
-    const int start = x;
-    while (x < round && !shown[x]) ++x;
-    notes->push_back("the photos do not show " + Degrees(360.0 * start / round) + " to " +
-                     Degrees(360.0 * x / round) + " degrees of the texture (transparent)");
+    const int start = first + k;
+    while (k < round && !shown[(first + k) % round]) ++k;
+    notes->push_back("the photos do not show " + degreesAt(start) + " to " + degreesAt(first + k) +
+                     " degrees of the texture (transparent)");
   }
   return true;
 }

@@ -341,6 +341,30 @@ TEST_F(PhotoTest, AroundJoinsTurnedPhotosInAnyOrderIntoOneTextureAllTheWayRound)
       << error;
 }
 
+TEST_F(PhotoTest, AroundNamesAGapAcrossTheTexturesEdgeOnceAndLeavesItTransparent) {
+  // Two photos 120 degrees apart show about 290 degrees: the gap runs from
+  // near 300 degrees across the texture's edge to a few degrees past it.
+  const std::string photos = kSamples + "photos/";
+  const CliResult result =
+      Run({"bake", photos + "turn_0.jpg", photos + "turn_120.jpg", "-o", "two.png", "--photo", "--around"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const size_t at = result.err.find("do not show ");
+  ASSERT_NE(at, std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("do not show", at + 1), std::string::npos) << "one gap, named once: " << result.err;
+  const double from = std::atof(result.err.c_str() + at + 12);
+  const double to = std::atof(result.err.c_str() + result.err.find(" to ", at) + 4);
+  EXPECT_GT(from, 270) << result.err;
+  EXPECT_LT(to, 30) << result.err;
+  const Picture whole = ReadPicture(Path("two.png"));
+  ASSERT_EQ(whole.channels, 4);
+  auto alphaAt = [&](double degrees) {
+    const int column = int(std::fmod(degrees, 360.0) / 360 * whole.width);
+    return whole.pixels[(size_t(whole.height / 2) * whole.width + column) * 4 + 3];
+  };
+  EXPECT_EQ(alphaAt((from + to + 360) / 2), 0) << "the middle of the gap";
+  EXPECT_EQ(alphaAt(150), 255) << "between the two photos";
+}
+
 TEST_F(PhotoTest, AroundRefusesPhotosThatDoNotOverlapAndWhatMakesNoOneTexture) {
   const std::string photos = kSamples + "photos/";
   const CliResult apart =
