@@ -17,6 +17,7 @@
 # the lens in the EXIF (scripts/phone_jpeg.sh), 750 x 1000:
 #   can.jpg        the can 7 radii away, 5 degrees above, on the backdrop
 #   can_floor.jpg  the same lit by two lamps on a checkered floor, with a shadow
+#   can_above.jpg  the can 6 radii away, 18 degrees above: looking down onto its top
 #   cup.jpg        a cup narrower at the top (top ratio 0.6), 6 radii, 8 degrees above
 #   mug.jpg        a cup wider at the top (top ratio 1.5), 8 radii, 4 degrees below
 #   ball.jpg       the ball 6 radii from its centre, 5 degrees above
@@ -122,6 +123,7 @@ photo() {
 mkdir -p "$samples/photos"
 photo Declare=Distance=7 Declare=Elevation=5 can
 photo Declare=Distance=7 Declare=Elevation=5 Declare=Lit=1 can_floor
+photo Declare=Distance=6 Declare=Elevation=18 can_above
 photo Declare=Shape=1 Declare=Top_Ratio=0.6 Declare=Distance=6 Declare=Elevation=8 cup
 photo Declare=Shape=1 Declare=Top_Ratio=1.5 Declare=Distance=8 Declare=Elevation=-4 mug
 photo Declare=Shape=2 Declare=Distance=6 Declare=Elevation=5 ball

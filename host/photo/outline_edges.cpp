@@ -29,6 +29,23 @@ class EdgeSearch {
     cv::split(colours, colours_);
   }
 
+  // The strongest change of brightness along `normal` from `p` within
+  // `reach` either side, to a fraction of a step by a parabola through
+  // the peak and its neighbours; NaN where there is none to speak of.
+  // For an edge with the object on both sides (an end's rim on the
+  // side), where no background's colour tells where the edge is.
+  double Peak(const cv::Point2d& p, const cv::Point2d& normal, double reach) const {
+    constexpr double kStep = 0.25;
+    std::vector<double> profile;
+    for (double t = -reach; t <= reach + 1e-9; t += kStep) profile.push_back(Sample(strength_, p + t * normal));
+    const int k = int(std::max_element(profile.begin(), profile.end()) - profile.begin());
+    if (k == 0 || k + 1 == int(profile.size()) || profile[k] <= kLeastPeak) return NAN;
+    const double l = profile[k - 1], c = profile[k], r = profile[k + 1];
+    const double denominator = l - 2 * c + r;
+    const double offset = std::fabs(denominator) > 1e-9 ? 0.5 * (l - r) / denominator : 0.0;
+    return -reach + (k + std::clamp(offset, -0.5, 0.5)) * kStep;
+  }
+
   // The edge along `normal` (outward) from `p`, within `reach` either
   // side: of the peaks of strength at least half the strongest there, the
   // one nearest `prefer` (a label's print just inside the side is often a
@@ -47,7 +64,7 @@ class EdgeSearch {
       const double t = from + double(k) * kStep;
       if (bestK < 0 || std::fabs(t - prefer) < std::fabs(from + bestK * kStep - prefer)) bestK = int(k);
     }
-    if (bestK <= 0 || bestK + 1 >= int(profile.size()) || profile[bestK] <= 8.0) return prefer;
+    if (bestK <= 0 || bestK + 1 >= int(profile.size()) || profile[bestK] <= kLeastPeak) return prefer;
     // The peak between samples, from a parabola through three.
     const double l = profile[bestK - 1], c = profile[bestK], r = profile[bestK + 1];
     const double denominator = l - 2 * c + r;
@@ -78,6 +95,10 @@ class EdgeSearch {
   }
 
  private:
+  // A change of brightness weaker than this (Sobel's, of 8-bit gray) is
+  // the photo's noise.
+  static constexpr double kLeastPeak = 8.0;
+
   double Sample(const cv::Mat& plane, const cv::Point2d& q) const {
     const double x = q.x - 0.5 - area_.x, y = q.y - 0.5 - area_.y;
     const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
@@ -130,6 +151,21 @@ std::vector<cv::Point2f> OutlinePoints(const cv::Mat& rgb, const cv::Mat& mask, 
     if (px >= 0 && py >= 0 && px < mask.cols && py < mask.rows && mask.at<uint8_t>(py, px)) normal = -normal;
     // The mask's own edge is half a pixel out from the contour.
     const double t = search.Edge(p, normal, reach, 0.5);
+    const cv::Point2d edge = p + t * normal;
+    points.emplace_back(float(edge.x), float(edge.y));
+  }
+  return points;
+}
+
+std::vector<cv::Point2f> EdgePointsAcross(const cv::Mat& rgb, const std::vector<cv::Point2f>& at,
+                                          const std::vector<cv::Point2f>& normals, double reach) {
+  std::vector<cv::Point2f> points;
+  if (at.empty()) return points;
+  const EdgeSearch search(rgb, cv::boundingRect(at));
+  for (size_t k = 0; k < at.size(); ++k) {
+    const cv::Point2d p = at[k], normal = normals[k];
+    const double t = search.Peak(p, normal, reach);
+    if (std::isnan(t)) continue;
     const cv::Point2d edge = p + t * normal;
     points.emplace_back(float(edge.x), float(edge.y));
   }

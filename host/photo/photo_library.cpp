@@ -68,7 +68,7 @@ bool CorrectPhoto(const Document& photo, const PhotoRequest& request, PhotoView*
     if (!FindObjectOutline(rgb, request.object, &mask, error)) return false;
     ViewPose pose;
     double fitError = 0;
-    if (!FitView(request.shape, mask, OutlinePoints(rgb, mask, 240), request, &pose, &fitError, error)) return false;
+    if (!FitView(request.shape, rgb, mask, OutlinePoints(rgb, mask, 240), request, &pose, &fitError, error)) return false;
     ReachOutermostEnds(rgb, request.shape, request.focalPixels, &pose);
     if (std::getenv("ORBISFOLD_PHOTO_DEBUG"))
       std::fprintf(stderr, "pose: u %.2f v %.2f distance %.4f elevation %.3f roll %.3f height %.4f ratio %.4f rms %.3f\n",

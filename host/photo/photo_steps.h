@@ -73,9 +73,17 @@ bool FindObjectOutline(const cv::Mat& rgb, const PixelBox& seed, cv::Mat* mask, 
 // (outline_edges.cpp).
 std::vector<cv::Point2f> OutlinePoints(const cv::Mat& rgb, const cv::Mat& mask, int count);
 
+// At each of the points `at`, the strongest edge along its normal within
+// `reach` pixels, to a fraction of a pixel; where there is none, no point
+// (outline_edges.cpp).
+std::vector<cv::Point2f> EdgePointsAcross(const cv::Mat& rgb, const std::vector<cv::Point2f>& at,
+                                          const std::vector<cv::Point2f>& normals, double reach);
+
 // Step 2: the pose that best explains the outline (its points, and the
-// mask they come from). Values the request gives are kept as given.
-bool FitView(PhotoShape shape, const cv::Mat& mask, const std::vector<cv::Point2f>& outline,
+// mask they come from) and, for a can or a cup seen from above its top or
+// below its bottom, the near half of that end's rim on the photo. Values
+// the request gives are kept as given.
+bool FitView(PhotoShape shape, const cv::Mat& rgb, const cv::Mat& mask, const std::vector<cv::Point2f>& outline,
              const PhotoRequest& request, ViewPose* pose, double* fitError, std::string* error);
 
 // After the fit: moves each end of a can or a cup out to the outermost

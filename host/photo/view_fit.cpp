@@ -2,10 +2,12 @@
 // are where the object's middle is seen, the camera's distance and
 // elevation, the roll, and for a can or a cup its height (and a cup's
 // top ratio); the lens is known. The residuals are the distances of the
-// outline's points from the predicted outline, minimised by OpenCV's own
-// Levenberg-Marquardt solver (no further library for one small problem),
-// with the points far off the prediction (a shadow the finder kept, a
-// handle) weighed down between rounds so that they do not pull the fit.
+// outline's points from the predicted outline (and in a last round, of
+// points on the near half of the rim of an end the camera looks onto from
+// that rim), minimised by OpenCV's own Levenberg-Marquardt solver (no
+// further library for one small problem), with the points far off the
+// prediction (a shadow the finder kept, a handle) weighed down between
+// rounds so that they do not pull the fit.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -22,16 +24,49 @@ constexpr double kDegrees = CV_PI / 180;
 // How far inside a ball's predicted outline, in pixels, an edge found is
 // taken for a line of its print.
 constexpr double kPrintInside = 1.0;
+// The seen end's rim is fitted where it is at least this many pixels
+// high in the picture, away from the limbs by this angle (where it runs
+// into the outline), its edge searched this many pixels either side.
+constexpr double kLeastRimHalfHeight = 4.0;
+constexpr double kRimLimbMargin = 20 * CV_PI / 180;
+constexpr double kRimReach = 3.0;
 
 // The unknowns in the solver's vector, each with the step of its numeric
 // derivative.
 enum Unknown { kU, kV, kDistance, kElevation, kRoll, kHeight, kTopRatio, kUnknowns };
 
+// The end the camera looks onto, where it is above the top or below the
+// bottom: that end's height and radius (object frame).
+bool SeenEnd(const ViewPose& pose, double* y, double* r) {
+  const double above = pose.distance * std::tan(pose.elevation);
+  if (std::fabs(above) <= pose.height / 2) return false;
+  *y = above > 0 ? pose.height / 2 : -pose.height / 2;
+  *r = RadiusAtHeight(pose, *y);
+  return true;
+}
+
+// The rim of the end the camera looks onto, as the picture shows it (an
+// ellipse), or nothing where it looks onto neither end.
+std::vector<cv::Point2f> SeenRim(const ViewPose& pose, const ViewFrame& frame) {
+  double y = 0, r = 0;
+  if (!SeenEnd(pose, &y, &r)) return {};
+  std::vector<cv::Point2f> rim;
+  for (int k = 0; k < 90; ++k) {
+    const double a = 2 * CV_PI * k / 90;
+    const cv::Point2d p = frame.Project(frame.ToCamera({r * std::sin(a), y, r * std::cos(a)}));
+    rim.emplace_back(float(p.x), float(p.y));
+  }
+  return rim;
+}
+
 struct Fitted {
   PhotoShape shape;
   double focal;
   int width, height;
+  // The outline's points first, then those on the seen end's rim (from
+  // `outlineCount` on).
   std::vector<cv::Point2f> points;
+  size_t outlineCount = 0;
   std::vector<double> weights;
   bool free[kUnknowns];
   bool endsUnseen = false;
@@ -50,8 +85,11 @@ struct Fitted {
   void Residuals(const ViewPose& pose, double* out) const {
     const ViewFrame frame = FrameOfPose(pose, focal, width, height);
     const std::vector<cv::Point2f> outline = PredictedOutline(shape, pose, frame, endsUnseen);
-    for (size_t i = 0; i < points.size(); ++i)
-      out[i] = weights[i] * cv::pointPolygonTest(outline, points[i], true);
+    for (size_t i = 0; i < outlineCount; ++i) out[i] = weights[i] * cv::pointPolygonTest(outline, points[i], true);
+    if (points.size() == outlineCount) return;
+    const std::vector<cv::Point2f> rim = SeenRim(pose, frame);
+    for (size_t i = outlineCount; i < points.size(); ++i)
+      out[i] = rim.empty() ? 0.0 : weights[i] * cv::pointPolygonTest(rim, points[i], true);
   }
 };
 
@@ -107,6 +145,7 @@ class Callback : public cv::LMSolver::Callback {
   const Fitted& fitted_;
 };
 
+// Of the outline's points alone.
 double RootMeanSquare(const Fitted& fitted, const ViewPose& pose) {
   std::vector<double> r(fitted.points.size());
   std::vector<double> ones(r.size(), 1.0);
@@ -114,8 +153,36 @@ double RootMeanSquare(const Fitted& fitted, const ViewPose& pose) {
   plain.weights = ones;
   plain.Residuals(pose, r.data());
   double sum = 0;
-  for (double value : r) sum += value * value;
-  return std::sqrt(sum / std::max<size_t>(1, r.size()));
+  for (size_t i = 0; i < fitted.outlineCount; ++i) sum += r[i] * r[i];
+  return std::sqrt(sum / std::max<size_t>(1, fitted.outlineCount));
+}
+
+// Points on the near half of the seen end's rim, where the side meets
+// the end: a strong edge (the label against the lid) that the outline
+// does not show, which ties the height, the elevation and where the
+// object's middle is. Their places on the fitted rim, away from where it
+// meets the outline, each with the rim's normal there; none where the
+// rim is too flat to tell from the outline.
+void NearRimSamples(const ViewPose& pose, const ViewFrame& frame, int count, std::vector<cv::Point2f>* at,
+                    std::vector<cv::Point2f>* normals) {
+  double y = 0, r = 0;
+  if (!SeenEnd(pose, &y, &r)) return;
+  auto seen = [&](double a, double radius) {
+    return frame.Project(frame.ToCamera({radius * std::sin(a), y, radius * std::cos(a)}));
+  };
+  // The rim's nearest and furthest points are as far apart in the picture
+  // as its ellipse is high; too flat, and its near half is the outline.
+  if (cv::norm(seen(0, r) - seen(CV_PI, r)) < 2 * kLeastRimHalfHeight) return;
+  const double limb = std::acos(std::min(1.0, r / pose.distance));
+  const double reach = limb - kRimLimbMargin;
+  for (int k = 0; k < count && reach > 0; ++k) {
+    const double a = -reach + 2 * reach * (k + 0.5) / count;
+    const cv::Point2d p = seen(a, r), out = seen(a, r * 1.01);
+    const double length = cv::norm(out - p);
+    if (length < 1e-9) continue;
+    at->emplace_back(float(p.x), float(p.y));
+    normals->emplace_back(float((out - p).x / length), float((out - p).y / length));
+  }
 }
 
 // Runs the solver from `start`, re-weighing the points between rounds.
@@ -183,7 +250,7 @@ bool SeenEndIsMissing(PhotoShape shape, const ViewPose& pose, const Fitted& fitt
 
 }  // namespace
 
-bool FitView(PhotoShape shape, const cv::Mat& mask, const std::vector<cv::Point2f>& outline,
+bool FitView(PhotoShape shape, const cv::Mat& rgb, const cv::Mat& mask, const std::vector<cv::Point2f>& outline,
              const PhotoRequest& request, ViewPose* pose, double* fitError, std::string* error) {
   if (outline.size() < 12) {
     *error = "no outline to fit";
@@ -195,6 +262,7 @@ bool FitView(PhotoShape shape, const cv::Mat& mask, const std::vector<cv::Point2
   fitted.width = mask.cols;
   fitted.height = mask.rows;
   fitted.points = outline;
+  fitted.outlineCount = outline.size();
   const cv::Rect bounds = cv::boundingRect(mask);
   const double halfWidth = bounds.width / 2.0;
   ViewPose start;
@@ -250,6 +318,17 @@ bool FitView(PhotoShape shape, const cv::Mat& mask, const std::vector<cv::Point2
   if (!ball && SeenEndIsMissing(shape, bestPose, fitted, mask)) {
     fitted.endsUnseen = true;
     bestPose = Solve(&fitted, bestPose, &best);
+  }
+  // Where the camera looks onto an end, the near half of its rim joins
+  // the outline for a last round.
+  if (!ball && !fitted.endsUnseen) {
+    std::vector<cv::Point2f> at, normals;
+    NearRimSamples(bestPose, FrameOfPose(bestPose, fitted.focal, fitted.width, fitted.height), 60, &at, &normals);
+    const std::vector<cv::Point2f> rim = EdgePointsAcross(rgb, at, normals, kRimReach);
+    if (rim.size() >= at.size() / 2 && rim.size() >= 8) {
+      fitted.points.insert(fitted.points.end(), rim.begin(), rim.end());
+      bestPose = Solve(&fitted, bestPose, &best);
+    }
   }
   *pose = bestPose;
   *fitError = best;

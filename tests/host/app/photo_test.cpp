@@ -47,6 +47,8 @@ TEST_F(PhotoTest, SamplesBakeCloseToTheirTruthWithTheViewTheyWereTakenFrom) {
   const Case cases[] = {
       {"can.jpg", {}, "label.png", ScoredPart::HalfRound, 7, 5, 23.4, "25 mm lens from EXIF"},
       {"can_floor.jpg", {"--even-light"}, "label.png", ScoredPart::HalfRound, 7, 5, 23.4, "lens from EXIF"},
+      // Looking down onto the top: the near half of its rim is fitted too.
+      {"can_above.jpg", {}, "label.png", ScoredPart::HalfRound, 6, 18, 23.4, "18.0 degrees above"},
       {"cup.jpg", {"--type", "cone"}, "label.png", ScoredPart::HalfRound, 6, 8, 23.1, "taper", 40},
       {"mug.jpg", {"--type", "cone"}, "label.png", ScoredPart::HalfRound, 8, -4, 22.6, "(wider at the top)", 33},
       // A ball's outline says nothing of where its poles are: the
