@@ -222,15 +222,13 @@ void SettlePlaces(const std::vector<std::vector<Placement>>& pairs, int round, s
       const double w = p.agreement;
       ++used;
       const int a = int(i) - 1, b = int(j) - 1;
-      if (a >= 0) {
-        normal.at<double>(a, a) += w;
-        right.at<double>(a) -= w * measured;
-      }
       normal.at<double>(b, b) += w;
       right.at<double>(b) += w * measured;
       if (a >= 0) {
+        normal.at<double>(a, a) += w;
         normal.at<double>(a, b) -= w;
         normal.at<double>(b, a) -= w;
+        right.at<double>(a) -= w * measured;
       }
     }
   if (used < n) return;  // a tree alone: nothing to settle
