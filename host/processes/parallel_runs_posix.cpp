@@ -11,6 +11,7 @@
 #include <map>
 #include <thread>
 
+#include "host/processes/child_scheduler.h"
 #include "host/processes/signalled_children_posix.h"
 
 extern char** environ;
@@ -52,44 +53,45 @@ int ExitCodeOf(int status) {
   return 1;
 }
 
+class Children : public ChildProcesses {
+ public:
+  Children(const std::string& self, const std::vector<std::vector<std::string>>& runs) : self_(self), runs_(runs) {}
+
+  bool Start(size_t index) override {
+    const pid_t pid = Spawn(self_, runs_[index]);
+    if (pid < 0) return false;
+    running_[pid] = index;
+    return true;
+  }
+  size_t Running() const override { return running_.size(); }
+  Ended WaitForOne() override {
+    Ended ended;
+    int status = 0;
+    const pid_t pid = waitpid(-1, &status, 0);
+    if (pid < 0) {
+      // Ctrl-C interrupts the wait: the children cancel themselves.
+      ended.kind = errno == EINTR ? Ended::kAgain : Ended::kBroken;
+      return ended;
+    }
+    const auto found = running_.find(pid);
+    if (found == running_.end()) return ended;
+    RemoveSignalledChild(pid);
+    ended = {Ended::kChild, found->second, ExitCodeOf(status)};
+    running_.erase(found);
+    return ended;
+  }
+
+ private:
+  const std::string& self_;
+  const std::vector<std::vector<std::string>>& runs_;
+  std::map<pid_t, size_t> running_;
+};
+
 }  // namespace
 
 int RunInChildren(const std::string& self, const std::vector<std::vector<std::string>>& runs,
                   int jobs, const std::function<bool()>& stop,
                   const std::function<void(size_t index, int exitCode)>& finished) {
-  if (jobs < 1) jobs = 1;
-  std::map<pid_t, size_t> running;
-  size_t next = 0;
-  int failures = 0;
-  while (next < runs.size() || !running.empty()) {
-    while (next < runs.size() && stop()) {
-      ++failures;
-      finished(next++, -1);
-    }
-    while (next < runs.size() && int(running.size()) < jobs) {
-      const pid_t pid = Spawn(self, runs[next]);
-      if (pid < 0) {
-        ++failures;
-        finished(next, 127);
-      } else {
-        running[pid] = next;
-      }
-      ++next;
-    }
-    if (running.empty()) continue;
-    int status = 0;
-    const pid_t pid = waitpid(-1, &status, 0);
-    if (pid < 0) {
-      if (errno == EINTR) continue;  // Ctrl-C: the children cancel themselves
-      break;
-    }
-    auto found = running.find(pid);
-    if (found == running.end()) continue;
-    RemoveSignalledChild(pid);
-    const int code = ExitCodeOf(status);
-    if (code != 0) ++failures;
-    finished(found->second, code);
-    running.erase(found);
-  }
-  return failures;
+  Children children(self, runs);
+  return ScheduleChildren(runs.size(), jobs, stop, finished, &children);
 }

@@ -5,6 +5,7 @@
 // they are held in a job object that ends them when the parent ends, as
 // when it gives up on a second Ctrl-C.
 #include "host/processes/parallel_runs.h"
+#include "host/processes/child_scheduler.h"
 #include "host/processes/command_line_win32.h"
 
 #include <windows.h>
@@ -66,6 +67,42 @@ int ExitCodeOf(HANDLE process) {
   return 128 + SIGSEGV;
 }
 
+class Children : public ChildProcesses {
+ public:
+  Children(const std::string& self, const std::vector<std::vector<std::string>>& runs) : self_(self), runs_(runs) {}
+
+  bool Start(size_t index) override {
+    const HANDLE process = Spawn(self_, runs_[index]);
+    if (!process) return false;
+    running_.push_back(process);
+    indices_.push_back(index);
+    return true;
+  }
+  size_t Running() const override { return running_.size(); }
+  Ended WaitForOne() override {
+    Ended ended;
+    // A short wait, so that a cancel stops further starts promptly.
+    const DWORD woken = WaitForMultipleObjects(DWORD(running_.size()), running_.data(), FALSE, 100);
+    if (woken == WAIT_TIMEOUT) return ended;
+    if (woken >= WAIT_OBJECT_0 + running_.size()) {
+      ended.kind = Ended::kBroken;
+      return ended;
+    }
+    const size_t slot = woken - WAIT_OBJECT_0;
+    ended = {Ended::kChild, indices_[slot], ExitCodeOf(running_[slot])};
+    CloseHandle(running_[slot]);
+    running_.erase(running_.begin() + long(slot));
+    indices_.erase(indices_.begin() + long(slot));
+    return ended;
+  }
+
+ private:
+  const std::string& self_;
+  const std::vector<std::vector<std::string>>& runs_;
+  std::vector<HANDLE> running_;
+  std::vector<size_t> indices_;
+};
+
 }  // namespace
 
 std::string OwnExecutablePath() {
@@ -82,40 +119,7 @@ int RunInChildren(const std::string& self, const std::vector<std::vector<std::st
                   int jobs, const std::function<bool()>& stop,
                   const std::function<void(size_t index, int exitCode)>& finished) {
   // A wait takes at most MAXIMUM_WAIT_OBJECTS (64) processes.
-  if (jobs < 1) jobs = 1;
   if (jobs > MAXIMUM_WAIT_OBJECTS) jobs = MAXIMUM_WAIT_OBJECTS;
-  std::vector<HANDLE> running;
-  std::vector<size_t> indices;
-  size_t next = 0;
-  int failures = 0;
-  while (next < runs.size() || !running.empty()) {
-    while (next < runs.size() && stop()) {
-      ++failures;
-      finished(next++, -1);
-    }
-    while (next < runs.size() && int(running.size()) < jobs) {
-      const HANDLE process = Spawn(self, runs[next]);
-      if (!process) {
-        ++failures;
-        finished(next, 127);
-      } else {
-        running.push_back(process);
-        indices.push_back(next);
-      }
-      ++next;
-    }
-    if (running.empty()) continue;
-    // A short wait, so that a cancel stops further starts promptly.
-    const DWORD woken = WaitForMultipleObjects(DWORD(running.size()), running.data(), FALSE, 100);
-    if (woken == WAIT_TIMEOUT) continue;
-    if (woken >= WAIT_OBJECT_0 + running.size()) break;
-    const size_t slot = woken - WAIT_OBJECT_0;
-    const int code = ExitCodeOf(running[slot]);
-    CloseHandle(running[slot]);
-    if (code != 0) ++failures;
-    finished(indices[slot], code);
-    running.erase(running.begin() + long(slot));
-    indices.erase(indices.begin() + long(slot));
-  }
-  return failures;
+  Children children(self, runs);
+  return ScheduleChildren(runs.size(), jobs, stop, finished, &children);
 }
