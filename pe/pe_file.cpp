@@ -113,6 +113,20 @@ bool ReadLeaf(ResourceWalk& walk, uint32_t offset, PeResource* resource) {
   return true;
 }
 
+// A name that ends with a zero byte at `rva`, inside its section and
+// shorter than kMaxExportNameLength; `what` names it in the message.
+bool ReadNameAt(const PeImage& image, PeBytes file, uint32_t rva, const std::string& what, std::string* name,
+                std::string* error) {
+  uint64_t at = 0;
+  uint64_t available = 0;
+  if (!SectionBytesAt(image, file, rva, &at, &available)) return Fail(error, what + " lies outside the file");
+  const uint64_t limit = std::min<uint64_t>(available, kMaxExportNameLength);
+  uint64_t n = 0;
+  while (n < limit && file.data[at + n] != 0) *name += char(file.data[at + n++]);
+  if (n == limit) return Fail(error, what + " has no end inside its section");
+  return true;
+}
+
 }  // namespace
 
 bool ParsePeImage(PeBytes file, PeImage* image, std::string* error) {
@@ -222,16 +236,9 @@ bool ReadPeExportNames(const PeImage& image, PeBytes file, std::vector<std::stri
   if (uint64_t(count) * 4 > UINT32_MAX || !PeRvaToOffset(image, file, table, count * 4, &first))
     return Fail(error, "the export name table lies outside the file");
   for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t nameRva = Read32(file, uint64_t(first) + uint64_t(i) * 4);
-    uint64_t at = 0;
-    uint64_t available = 0;
-    if (!SectionBytesAt(image, file, nameRva, &at, &available))
-      return Fail(error, "an export name lies outside the file");
     std::string name;
-    const uint64_t limit = std::min<uint64_t>(available, kMaxExportNameLength);
-    uint64_t n = 0;
-    while (n < limit && file.data[at + n] != 0) name += char(file.data[at + n++]);
-    if (n == limit) return Fail(error, "an export name has no end inside its section");
+    if (!ReadNameAt(image, file, Read32(file, uint64_t(first) + uint64_t(i) * 4), "an export name", &name, error))
+      return false;
     names->push_back(name);
   }
   return true;
@@ -252,15 +259,8 @@ bool ReadPeImportedLibraries(const PeImage& image, PeBytes file, std::vector<std
       return Fail(error, "the import directory lies outside the file");
     const uint32_t nameRva = Read32(file, uint64_t(descriptor) + 12);
     if (nameRva == 0 && Read32(file, uint64_t(descriptor) + 16) == 0) return true;
-    uint64_t at = 0;
-    uint64_t available = 0;
-    if (!SectionBytesAt(image, file, nameRva, &at, &available))
-      return Fail(error, "an imported library's name lies outside the file");
     std::string name;
-    const uint64_t limit = std::min<uint64_t>(available, kMaxExportNameLength);
-    uint64_t n = 0;
-    while (n < limit && file.data[at + n] != 0) name += char(file.data[at + n++]);
-    if (n == limit) return Fail(error, "an imported library's name has no end inside its section");
+    if (!ReadNameAt(image, file, nameRva, "an imported library's name", &name, error)) return false;
     names->push_back(name);
   }
   return Fail(error, "the import directory does not end");
