@@ -13,9 +13,11 @@
 # each front view with the plain command,
 # all with --resample bicubic, and all are scored against the truth by
 # build/texture_psnr. The bounds compare with the front view as POV-Ray
-# writes it (PNG); the table also scores it stored as the photos are (JPEG
-# of the same quality) and the gap to that, which shows what of the gap
-# the JPEG costs.
+# writes it (PNG). The table also scores that front view stored as the
+# photos are (JPEG of the same quality) with the photo's gap to it, and
+# the photo mode on the photo as POV-Ray writes it (PNG, its lens given
+# with --focal-length) with that one's gap to the PNG front view: what of
+# the gap the JPEG costs, seen from either side.
 #
 # The bounds: a can or a cup within 3 dB of its front view; a lit can at
 # least 22 dB; a ball at least 21 dB; three turns round at least 26 dB.
@@ -143,24 +145,26 @@ score() { [ -f "$1" ] && "$psnr" "$1" "$2" "$3" | cut -d' ' -f1 || echo failed; 
 
 rows=()
 failures=0
-# row CASE PHOTO_DB FRONT_DB FRONT_JPEG_DB BOUND: checks the bound ("gap 3",
-# "at least N")
+# row CASE PHOTO_DB FRONT_DB FRONT_JPEG_DB LOSSLESS_DB BOUND: checks the
+# bound ("gap 3", "at least N")
 row() {
-  local name=$1 photo=$2 front=$3 frontJpeg=$4 bound=$5 gap=- gapJpeg=- holds=yes
+  local name=$1 photo=$2 front=$3 frontJpeg=$4 lossless=$5 bound=$6 gap=- gapJpeg=- gapLossless=- holds=yes
   if [ "$photo" = failed ] || [ "$front" = failed ]; then
     holds=no
   else
     [ "$front" != - ] && gap=$(awk -v p="$photo" -v f="$front" 'BEGIN { printf "%.2f", f - p }')
     [ "$frontJpeg" != - ] && [ "$frontJpeg" != failed ] &&
       gapJpeg=$(awk -v p="$photo" -v f="$frontJpeg" 'BEGIN { printf "%.2f", f - p }')
+    [ "$front" != - ] && [ "$lossless" != - ] && [ "$lossless" != failed ] &&
+      gapLossless=$(awk -v p="$lossless" -v f="$front" 'BEGIN { printf "%.2f", f - p }')
     case $bound in
       "gap 3") awk -v g="$gap" 'BEGIN { exit !(g <= 3) }' || holds=no ;;
       "at least "*) awk -v p="$photo" -v b="${bound#at least }" 'BEGIN { exit !(p >= b) }' || holds=no ;;
     esac
   fi
   [ "$holds" = yes ] || failures=$((failures + 1))
-  rows+=("$(printf '%-16s %9s %9s %7s  %-12s %-5s %9s %7s' "$name" "$photo" "$front" "$gap" "$bound" "$holds" \
-            "$frontJpeg" "$gapJpeg")")
+  rows+=("$(printf '%-16s %9s %9s %7s  %-12s %-5s %9s %7s %9s %7s' "$name" "$photo" "$front" "$gap" "$bound" \
+            "$holds" "$frontJpeg" "$gapJpeg" "$lossless" "$gapLossless")")
 }
 
 # The single photos: NAME SHAPE RATIO DISTANCE ELEVATION ROLL TURN LIT TEXTURE LENS SIZE LAYOUT
@@ -197,9 +201,12 @@ for line in "${cases[@]}"; do
     type=(--type sphere --elevation "$elevation") frontType=(--type sphere) part=hemisphere bound="at least 21"
   fi
   [ "$shape" = 0 ] && [ "$lit" = 1 ] && bound="at least 22"
-  rm -f "$name.photo.png" "$name.front.png" "$name.front_jpeg.png"
+  rm -f "$name.photo.png" "$name.lossless.png" "$name.front.png" "$name.front_jpeg.png"
   "$orbisfold" bake "$name.jpg" -o "$name.photo.png" --force --quiet --photo --resample bicubic "${type[@]}" \
     2> "$name.photo.log" || echo "$name: the photo bake failed: $(cat "$name.photo.log")" >&2
+  "$orbisfold" bake "$name.png" -o "$name.lossless.png" --force --quiet --photo --focal-length "$lens" \
+    --resample bicubic "${type[@]}" 2> "$name.lossless.log" ||
+    echo "$name: the bake of the PNG photo failed: $(cat "$name.lossless.log")" >&2
   "$orbisfold" bake "${name}_front.png" -o "$name.front.png" --force --quiet --resample bicubic "${frontType[@]}" \
     2> "$name.front.log" || echo "$name: the front view's bake failed: $(cat "$name.front.log")" >&2
   "$orbisfold" bake "${name}_front.jpg" -o "$name.front_jpeg.png" --force --quiet --resample bicubic \
@@ -207,10 +214,11 @@ for line in "${cases[@]}"; do
   photo=$(score "$name.photo.png" "$texture" "$part")
   front=$(score "$name.front.png" "$texture" "$part")
   frontJpeg=$(score "$name.front_jpeg.png" "$texture" "$part")
+  lossless=$(score "$name.lossless.png" "$texture" "$part")
   if [ "$shape" = 0 ] && [ "$lit" = 1 ]; then
-    row "$name" "$photo" "$front" "$frontJpeg" "gap 3"
+    row "$name" "$photo" "$front" "$frontJpeg" "$lossless" "gap 3"
   fi
-  row "$name" "$photo" "$front" "$frontJpeg" "$bound"
+  row "$name" "$photo" "$front" "$frontJpeg" "$lossless" "$bound"
 done
 
 # Three photos of a can turned by about 120 degrees, given out of order:
@@ -235,11 +243,12 @@ for line in "${around[@]}"; do
   rm -f "$name.photo.png"
   "$orbisfold" bake "${photos[@]}" -o "$name.photo.png" --force --quiet --photo --around "${light[@]}" \
     --resample bicubic 2> "$name.photo.log" || echo "$name: the bake failed: $(cat "$name.photo.log")" >&2
-  row "$name" "$(score "$name.photo.png" "$texture" round)" - - "at least 26"
+  row "$name" "$(score "$name.photo.png" "$texture" round)" - - - "at least 26"
 done
 
 echo
-printf '%-16s %9s %9s %7s  %-12s %-5s %9s %7s\n' case "photo dB" "ortho dB" gap bound holds "JPEG dB" "its gap"
+printf '%-16s %9s %9s %7s  %-12s %-5s %9s %7s %9s %7s\n' case "photo dB" "ortho dB" gap bound holds "JPEG dB" \
+  "its gap" "photo PNG" "its gap"
 printf '%s\n' "${rows[@]}"
 echo
 if [ "$failures" -gt 0 ]; then
