@@ -7,7 +7,9 @@
 // that rim), minimised by OpenCV's own Levenberg-Marquardt solver (no
 // further library for one small problem), with the points far off the
 // prediction (a shadow the finder kept, a handle) weighed down between
-// rounds so that they do not pull the fit.
+// rounds so that they do not pull the fit. A ball is fitted a second time
+// from the circle most of its outline lies on, where a piece of floor
+// beside it cannot pull the start.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -157,6 +159,51 @@ double RootMeanSquare(const Fitted& fitted, const ViewPose& pose) {
   return std::sqrt(sum / std::max<size_t>(1, fitted.outlineCount));
 }
 
+// How well a pose fits the outline with the points far off it counted as
+// if they were just so far: a piece of floor the finder kept weighs no
+// more than a few points that miss, so of two fits the one that follows
+// more of the outline closely wins.
+double TruncatedCost(const Fitted& fitted, const ViewPose& pose) {
+  constexpr double kMiss = 1.5;  // pixels
+  std::vector<double> r(fitted.points.size());
+  Fitted plain = fitted;
+  plain.weights.assign(r.size(), 1.0);
+  plain.Residuals(pose, r.data());
+  double sum = 0;
+  for (size_t i = 0; i < fitted.outlineCount; ++i) sum += std::min(r[i] * r[i], kMiss * kMiss);
+  return sum;
+}
+
+// The circle most of the outline lies on, within a pixel: of the circles
+// through three points a third of the outline apart (each point in turn
+// with the two a third and two thirds on), the one with the most points
+// near it. Deterministic; false where no circle has half the points.
+constexpr double kNearCircle = 1.0;  // pixels
+bool ConsensusCircle(const std::vector<cv::Point2f>& points, cv::Point2d* centre, double* radius) {
+  constexpr double kNear = kNearCircle;
+  const size_t n = points.size();
+  if (n < 12) return false;
+  size_t bestCount = 0;
+  for (size_t k = 0; k < n; ++k) {
+    const cv::Point2d a = points[k], b = points[(k + n / 3) % n], c = points[(k + 2 * n / 3) % n];
+    // The centre is where the perpendicular bisectors of ab and ac meet.
+    const double d = 2 * (a.x * (b.y - c.y) + b.x * (c.y - a.y) + c.x * (a.y - b.y));
+    if (std::fabs(d) < 1e-9) continue;
+    const double a2 = a.dot(a), b2 = b.dot(b), c2 = c.dot(c);
+    const cv::Point2d m((a2 * (b.y - c.y) + b2 * (c.y - a.y) + c2 * (a.y - b.y)) / d,
+                        (a2 * (c.x - b.x) + b2 * (a.x - c.x) + c2 * (b.x - a.x)) / d);
+    const double r = cv::norm(a - m);
+    size_t count = 0;
+    for (const cv::Point2f& p : points) count += std::fabs(cv::norm(cv::Point2d(p) - m) - r) <= kNear;
+    if (count > bestCount) {
+      bestCount = count;
+      *centre = m;
+      *radius = r;
+    }
+  }
+  return bestCount >= n / 2;
+}
+
 // Points on the near half of the seen end's rim, where the side meets
 // the end: a strong edge (the label against the lid) that the outline
 // does not show, which ties the height, the elevation and where the
@@ -185,14 +232,18 @@ void NearRimSamples(const ViewPose& pose, const ViewFrame& frame, int count, std
   }
 }
 
-// Runs the solver from `start`, re-weighing the points between rounds.
-ViewPose Solve(Fitted* fitted, const ViewPose& start, double* error, int rounds = 4, int iterations = 60) {
+// Runs the solver from `start`, re-weighing the points between rounds;
+// the first round weighs them by `firstWeights` where given, else all
+// alike.
+ViewPose Solve(Fitted* fitted, const ViewPose& start, double* error, int rounds = 4, int iterations = 60,
+               const std::vector<double>* firstWeights = nullptr) {
   std::vector<double> x;
   const double fields[kUnknowns] = {start.u, start.v, start.distance, start.elevation,
                                     start.roll, start.height, start.topRatio};
   for (int k = 0; k < kUnknowns; ++k)
     if (fitted->free[k]) x.push_back(fields[k]);
   fitted->weights.assign(fitted->points.size(), 1.0);
+  if (firstWeights) fitted->weights = *firstWeights;
   cv::Mat param(int(x.size()), 1, CV_64F, x.data());
   std::vector<double> r(fitted->points.size());
   for (int round = 0; round < rounds; ++round) {
@@ -312,6 +363,28 @@ bool FitView(PhotoShape shape, const cv::Mat& rgb, const cv::Mat& mask, const st
     }
   }
   bestPose = Solve(&fitted, bestPose, &best);
+  // A ball's box takes in whatever piece of floor or shadow the finder
+  // kept, and the fit from it can settle where the points that miss are
+  // the good ones. It is fitted again from the circle most of its outline
+  // lies on, at first to the points near that circle alone, and the fit
+  // that follows more of the outline is kept.
+  cv::Point2d centre;
+  double radius = 0;
+  if (ball && ConsensusCircle(outline, &centre, &radius)) {
+    ViewPose from = fitted.fixed;
+    from.u = centre.x;
+    from.v = centre.y;
+    if (std::isnan(request.distance)) from.distance = std::hypot(1.0, request.focalPixels / radius);
+    std::vector<double> near(outline.size());
+    for (size_t i = 0; i < outline.size(); ++i)
+      near[i] = std::fabs(cv::norm(cv::Point2d(outline[i]) - centre) - radius) <= 2 * kNearCircle ? 1.0 : 0.0;
+    double rms = 0;
+    const ViewPose found = Solve(&fitted, from, &rms, 4, 60, &near);
+    if (TruncatedCost(fitted, found) < TruncatedCost(fitted, bestPose)) {
+      bestPose = found;
+      best = rms;
+    }
+  }
   // The end the camera looks onto may have escaped the finder (a can's
   // grey top against a grey wall): where the fitted end's face is mostly
   // missing from the outline, the side alone is fitted instead.

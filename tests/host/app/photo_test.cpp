@@ -83,6 +83,30 @@ TEST_F(PhotoTest, SamplesBakeCloseToTheirTruthWithTheViewTheyWereTakenFrom) {
   }
 }
 
+TEST_F(PhotoTest, ABallIsFittedToItsOutlineNotToAPieceOfFloorTouchingIt) {
+  // The ball's sample with a dark floor tile against its lower right, as
+  // the object finder keeps one beside a ball on a checkered floor. The
+  // ball is 6 radii away, 121 pixels round its centre at (375, 500);
+  // fitted from the box round both, it came out 9 pixels off and 5.5
+  // radii away (12.8 dB).
+  const uint8_t kTile[3] = {79, 64, 56};
+  Picture photo = ReadPicture(kSamples + "photos/ball.jpg");
+  ASSERT_EQ(photo.width, 750);
+  for (int y = 580; y < 610; ++y)
+    for (int x = 440; x < 520; ++x)
+      for (int c = 0; c < 3; ++c) photo.pixels[(size_t(y) * photo.width + x) * 3 + c] = kTile[c];
+  WritePicture(Path("ball_on_tile.png"), photo);
+  const CliResult result = Run({"bake", "ball_on_tile.png", "-o", "out.png", "--photo", "--type", "sphere",
+                                "--elevation", "5", "--focal-length", "25", "--resample", "bicubic"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  double distance = 0, elevation = 0;
+  ASSERT_TRUE(ParseEstimate(result.err, &distance, &elevation)) << result.err;
+  EXPECT_NEAR(distance, 6, 0.1) << result.err;
+  std::string error;
+  EXPECT_GE(ScoreTexture(Path("out.png"), kSamples + "truth/world.png", ScoredPart::Hemisphere, &error).psnr, 21.7)
+      << error;
+}
+
 TEST_F(PhotoTest, WhatThePhotoDoesNotShowIsTransparentOrTheBackground) {
   // From 7 radii the camera sees the can to about 82 degrees either side
   // of the front: the texture's outer columns are not in the photo. In a
