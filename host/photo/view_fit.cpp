@@ -32,6 +32,8 @@ constexpr double kPrintInside = 1.0;
 constexpr double kLeastRimHalfHeight = 4.0;
 constexpr double kRimLimbMargin = 20 * CV_PI / 180;
 constexpr double kRimReach = 3.0;
+// A point of a ball's outline this many pixels from a circle lies on it.
+constexpr double kNearCircle = 1.0;
 
 // The unknowns in the solver's vector, each with the step of its numeric
 // derivative.
@@ -178,9 +180,7 @@ double TruncatedCost(const Fitted& fitted, const ViewPose& pose) {
 // through three points a third of the outline apart (each point in turn
 // with the two a third and two thirds on), the one with the most points
 // near it. Deterministic; false where no circle has half the points.
-constexpr double kNearCircle = 1.0;  // pixels
 bool ConsensusCircle(const std::vector<cv::Point2f>& points, cv::Point2d* centre, double* radius) {
-  constexpr double kNear = kNearCircle;
   const size_t n = points.size();
   if (n < 12) return false;
   size_t bestCount = 0;
@@ -194,7 +194,7 @@ bool ConsensusCircle(const std::vector<cv::Point2f>& points, cv::Point2d* centre
                         (a2 * (c.x - b.x) + b2 * (a.x - c.x) + c2 * (b.x - a.x)) / d);
     const double r = cv::norm(a - m);
     size_t count = 0;
-    for (const cv::Point2f& p : points) count += std::fabs(cv::norm(cv::Point2d(p) - m) - r) <= kNear;
+    for (const cv::Point2f& p : points) count += std::fabs(cv::norm(cv::Point2d(p) - m) - r) <= kNearCircle;
     if (count > bestCount) {
       bestCount = count;
       *centre = m;
