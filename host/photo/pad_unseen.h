@@ -1,5 +1,7 @@
-// Padding of what the photos do not show, for the command and the C++ API
-// alike; plain C++, without the photo library.
+// Padding of what the photos do not show: in the front view made from a
+// photo (by the photo library, before the module bakes it) and in the
+// texture baked (by the command and the C++ API alike, which use it
+// without the photo library); plain C++.
 #pragma once
 
 #include <algorithm>
@@ -8,11 +10,12 @@
 
 #include "host/run/document.h"
 
-// Gives every pixel of a texture baked from photos that is less than half
-// opaque the colour of the nearest pixel the photos show (nearest as two
-// passes over the texture find it, within a pixel or so; its alpha stays
-// as it is), as textures are padded so that a renderer's filtering does
-// not pull black into the edge of what is seen. A texture without a
+// Gives every pixel of a picture made from photos (a front view, or the
+// texture baked from it) that is less than half opaque the colour of the
+// nearest pixel the photos show (nearest as two passes over the picture
+// find it, within a pixel or so; its alpha stays as it is), as textures
+// are padded so that a renderer's filtering, or the module's resampling,
+// does not pull black into the edge of what is seen. A picture without a
 // transparency plane is left as it is.
 inline void PadUnseen(Document* texture) {
   // The edge of what is seen fades out over a pixel or two, darkened

@@ -6,6 +6,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "host/photo/pad_unseen.h"
 #include "host/photo/photo_steps.h"
 
 namespace {
@@ -92,6 +93,12 @@ bool CorrectPhoto(const Document& photo, const PhotoRequest& request, PhotoView*
       std::copy(front.ptr<uint8_t>(y), front.ptr<uint8_t>(y) + size_t(front.cols) * 4,
                 out.pixels.data() + size_t(y) * front.cols * 4);
     std::copy(photo.backColor, photo.backColor + 4, out.backColor);
+    // The module's resampling mixes the colours of neighbouring pixels
+    // whatever their alpha: what the photo does not show carries the
+    // colour of the nearest pixel it shows, so that no black is pulled
+    // into the edge of what is seen (a ball's rim, darkened by it, lost
+    // 5 dB seen from above).
+    PadUnseen(&out);
 
     PhotoEstimate& e = view->estimate;
     e.distance = pose.distance;

@@ -149,6 +149,39 @@ TEST_F(PhotoTest, WhatThePhotoDoesNotShowIsTransparentOrTheBackground) {
   }
 }
 
+TEST_F(PhotoTest, TheEdgeOfWhatThePhotoShowsIsNotDarkened) {
+  // The ball's sample painted one colour (the ball is 121 pixels round
+  // its centre at (375, 500)). Beyond the sides the camera sees, the
+  // texture is transparent; up to there, what it shows is the paint, or
+  // near the outline the paint mixed with the lighter backdrop, never
+  // darker. The bicubic resampling used to pull in the black under the
+  // front view's unseen pixels there, to half the paint's brightness.
+  const int kPaint[3] = {200, 60, 60};
+  Picture photo = ReadPicture(kSamples + "photos/ball.jpg");
+  ASSERT_EQ(photo.width, 750);
+  for (int y = 0; y < photo.height; ++y)
+    for (int x = 0; x < photo.width; ++x)
+      if (std::hypot(x + 0.5 - 375, y + 0.5 - 500) < 123)
+        for (int c = 0; c < 3; ++c) photo.pixels[(size_t(y) * photo.width + x) * 3 + c] = uint8_t(kPaint[c]);
+  WritePicture(Path("plain_ball.png"), photo);
+  const CliResult result = Run({"bake", "plain_ball.png", "-o", "out.png", "-q", "--photo", "--type", "sphere",
+                                "--elevation", "5", "--focal-length", "25", "--resample", "bicubic"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const Picture texture = ReadPicture(Path("out.png"));
+  ASSERT_EQ(texture.channels, 4);
+  int unseen = 0, darkest = 3 * 255;
+  for (size_t i = 0; i < texture.pixels.size(); i += 4) {
+    if (texture.pixels[i + 3] < 128) {
+      ++unseen;
+      continue;
+    }
+    darkest = std::min(darkest, texture.pixels[i] + texture.pixels[i + 1] + texture.pixels[i + 2]);
+  }
+  ASSERT_GT(unseen, 0) << "the texture shows no edge of what is seen";
+  const int paint = kPaint[0] + kPaint[1] + kPaint[2];
+  EXPECT_GE(darkest, paint * 8 / 10) << "a pixel the photo shows is darker than its paint (" << paint << ")";
+}
+
 // Pictures made from the can's photo: the can is the box 230x320+255+345
 // of its 750 x 1000 pixels, on a plain backdrop.
 Picture CanPhoto() { return ReadPicture(kSamples + "photos/can.jpg"); }
