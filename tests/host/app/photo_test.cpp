@@ -6,6 +6,7 @@
 // without --photo, which is the bake of the picture upside down turned
 // back. The Windows command has no photo mode (windows_refusals_win32_test).
 #if !defined(_WIN32)
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
